@@ -1,0 +1,47 @@
+// The data loader: downloads (server mode) or reads (file mode) the poll document, reads the
+// geometry document, and reports progress on the thread that created it.
+#pragma once
+
+#include "data/IStateData.h"
+
+#include <string>
+
+// Message codes of the loader's postable queue (the second parameter is always 0).
+enum EDataMessage : UINT
+{
+    STATE_READY = 0,     // param1: a new[]-allocated copy of the state's name; the receiver frees it
+    STATES_COMPLETE = 1,
+    CLOSE_HANDLE = 2,
+    THREAD_FAILED = 3,
+};
+
+// Plain callback interface, implemented by the map; called on the loader's creating thread.
+struct IData_Events
+{
+    virtual void OnStateReady(const char* name) = 0;
+    virtual void OnStatesComplete(int count) = 0;
+    virtual void OnThreadFailed() = 0;
+
+protected:
+    ~IData_Events() = default;
+};
+
+struct IData : IUnknown
+{
+    virtual void GetStateCount(int& count) = 0;
+    virtual HRESULT GetState(int index, IStateData** state) = 0;
+    virtual HRESULT FindState(const char* name, IStateData** state) = 0;
+    virtual void GetDate(std::string& date) = 0;
+    virtual void GetRepublicanName(std::string& name) = 0;
+    virtual void GetDemocratName(std::string& name) = 0;
+    virtual void GetVersion(int& minor, int& major) = 0;
+
+protected:
+    virtual ~IData() = default;
+};
+
+// Server mode: a worker thread downloads "/Votescape.xml" from the data-server setting.
+HRESULT CreateServerData(IData_Events* events, const char* geometryPath, IData** data);
+
+// File mode: reads both local files on the calling thread before returning.
+HRESULT CreateFileData(IData_Events* events, const char* geometryPath, const char* dataPath, IData** data);

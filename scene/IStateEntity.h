@@ -1,0 +1,28 @@
+// One state of the map as the engine draws it.
+#pragma once
+
+#include "platform/win32.h"
+
+namespace Ogre
+{
+class Root;
+class SceneNode;
+}
+struct IStateData;
+
+struct IStateEntity : IUnknown
+{
+    virtual HRESULT GetSceneNode(Ogre::SceneNode** node) = 0;
+    virtual HRESULT GetCenterX(int* x) = 0;
+    virtual HRESULT GetCenterY(int* y) = 0;
+    virtual HRESULT GetStateData(IStateData** state) = 0;
+    virtual void Update(float seconds) = 0;
+    virtual void FlyAway(int sx, int sy) = 0;
+    virtual void FlyBack() = 0;
+
+protected:
+    virtual ~IStateEntity() = default;
+};
+
+// Window thread, with the scene manager "VotescapeSceneMgr" created on root.
+HRESULT CreateStateEntity(Ogre::Root* root, IStateData* state, IStateEntity** entity);

@@ -1,0 +1,71 @@
+#include "simple/Settings.h"
+
+#include <cstdlib>
+
+namespace Simple
+{
+namespace
+{
+
+const char kDefaultDataServer[] = "polls.quillmere.net";
+const char kDefaultWebSite[] = "votescape.quillmere.net";
+const char kDefaultRenderSystem[] = "OpenGL Rendering Subsystem";
+
+std::string FromEnvironment(const char* name, const char* fallback)
+{
+    const char* value = std::getenv(name);
+    return (value && *value) ? std::string(value) : std::string(fallback);
+}
+
+struct SDataServer
+{
+    std::string host;
+    unsigned short port = 80;
+};
+
+// "host" or "host:port"; a port that is not a number from 1 to 65535 leaves 80.
+const SDataServer& DataServer()
+{
+    static const SDataServer server = [] {
+        SDataServer result;
+        std::string value = FromEnvironment("VOTESCAPE_DATA_SERVER", kDefaultDataServer);
+        std::string::size_type colon = value.rfind(':');
+        if (colon != std::string::npos && value.find(':') == colon)
+        {
+            char* end = nullptr;
+            long port = std::strtol(value.c_str() + colon + 1, &end, 10);
+            if (end && *end == '\0' && port > 0 && port <= 65535)
+                result.port = (unsigned short)port;
+            value.erase(colon);
+        }
+        result.host = value;
+        return result;
+    }();
+    return server;
+}
+
+} // namespace
+
+const std::string& GetDataServerHost()
+{
+    return DataServer().host;
+}
+
+unsigned short GetDataServerPort()
+{
+    return DataServer().port;
+}
+
+const std::string& GetWebSiteHost()
+{
+    static const std::string host = FromEnvironment("VOTESCAPE_WEB_SITE", kDefaultWebSite);
+    return host;
+}
+
+const std::string& GetRenderSystemName()
+{
+    static const std::string name = FromEnvironment("VOTESCAPE_RENDER_SYSTEM", kDefaultRenderSystem);
+    return name;
+}
+
+} // namespace Simple

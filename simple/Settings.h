@@ -1,0 +1,20 @@
+// The system's settings: each has a built-in default and an environment override, read once
+// on first use. Any thread.
+#pragma once
+
+#include <string>
+
+namespace Simple
+{
+
+// VOTESCAPE_DATA_SERVER, "host" or "host:port" (port 80 when absent).
+const std::string& GetDataServerHost();
+unsigned short GetDataServerPort();
+
+// VOTESCAPE_WEB_SITE, a host name: the maker's web site.
+const std::string& GetWebSiteHost();
+
+// VOTESCAPE_RENDER_SYSTEM: the engine render system scene set-up looks for by exact name.
+const std::string& GetRenderSystemName();
+
+} // namespace Simple
