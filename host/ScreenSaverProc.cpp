@@ -1,0 +1,57 @@
+// The saver window's procedure: creates the map with the window, drives it with a 16 ms
+// timer, and releases it when the window goes.
+#include "host/HostState.h"
+
+namespace
+{
+const UINT_PTR kFrameTimerId = 0;
+const UINT kFrameIntervalMs = 16;
+} // namespace
+
+Simple::CRefPtr<IMap> g_map;
+UINT_PTR g_frameTimer = 0;
+
+void CALLBACK FrameTimerProc(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (g_map)
+        g_map->RenderFrame();
+}
+
+LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_CREATE:
+        StartMap(window);
+        // Started whatever StartMap achieved: a saver without a map still ticks.
+        g_frameTimer = SetTimer(window, kFrameTimerId, kFrameIntervalMs, FrameTimerProc);
+        return 1;
+
+    case WM_DESTROY:
+        g_map.Reset();
+        if (g_frameTimer != 0)
+            KillTimer(window, kFrameTimerId);
+        return 1;
+
+    case WM_SIZE:
+    case WM_ERASEBKGND:
+        // The engine paints the whole client area, at the size the map was created with.
+        return 1;
+
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        return 1;
+    }
+
+    default:
+        return DefScreenSaverProc(window, message, wParam, lParam);
+    }
+}
+
+BOOL WINAPI RegisterDialogClasses(HINSTANCE)
+{
+    InitCommonControls();
+    return TRUE;
+}

@@ -1,0 +1,75 @@
+// Start-up: the six application-data paths, then the map at the window's size.
+#include "host/HostState.h"
+#include "host/StartupReport.h"
+#include "simple/SString.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <string>
+
+namespace
+{
+
+// Relative to the user's application-data folder, in the order CreateMap takes them.
+const WCHAR* const kAppDataFiles[] = {
+    u"Quillmere/Votescape/plugins.cfg",      u"Quillmere/Votescape/ogre.cfg",
+    u"Quillmere/Votescape/Votescape.log",    u"Quillmere/Votescape/resources.cfg",
+    u"Quillmere/Votescape/Votescape.xml",    u"Quillmere/Votescape/VotescapePoint.xml",
+};
+const int kFileCount = sizeof(kAppDataFiles) / sizeof(kAppDataFiles[0]);
+const int kLogFileIndex = 2;
+
+std::string ToNarrow(const WCHAR* wide)
+{
+    if (!wide)
+        return std::string();
+    int size = WideCharToMultiByte(CP_THREAD_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0)
+        return std::string();
+    std::string narrow((size_t)size, '\0');
+    WideCharToMultiByte(CP_THREAD_ACP, 0, wide, -1, &narrow[0], size, nullptr, nullptr);
+    narrow.resize((size_t)size - 1);
+    return narrow;
+}
+
+} // namespace
+
+void StartMap(HWND window)
+{
+    if (g_map)
+        return;
+
+    std::srand((unsigned)std::time(nullptr));
+
+    RECT rect = {0, 0, 0, 0};
+    GetWindowRect(window, &rect);
+    int width = rect.right - rect.left;
+    int height = rect.bottom - rect.top;
+
+    Simple::SWString paths[kFileCount];
+    for (int i = 0; i < kFileCount; ++i)
+    {
+        if (FAILED(Simple::GetSpecialFolderPath(CSIDL_APPDATA, kAppDataFiles[i], false, paths[i])))
+            return; // the paths built so far are released with the array
+    }
+
+    std::string narrow[kFileCount];
+    for (int i = 0; i < kFileCount; ++i)
+        narrow[i] = ToNarrow(paths[i]);
+
+    HRESULT result = E_FAIL;
+    try
+    {
+        result = CreateMap(width, height, narrow[0].c_str(), narrow[1].c_str(), narrow[2].c_str(),
+                           narrow[3].c_str(), narrow[4].c_str(), narrow[5].c_str(), window, g_map.Receive());
+    }
+    catch (const std::exception& error)
+    {
+        // The engine failed while its root was being built; nothing of it is left to log with.
+        ReportStartupFailure(narrow[kLogFileIndex], error.what());
+        return;
+    }
+    if (FAILED(result))
+        ReportStartupFailure(narrow[kLogFileIndex], nullptr);
+}

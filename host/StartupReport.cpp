@@ -1,0 +1,36 @@
+#include "host/StartupReport.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace
+{
+
+const char kFailureLine[] = "Failed to create IMap instance";
+
+// The engine's log stamps each line with the local time of day; keep the file uniform.
+void AppendLine(std::FILE* file, const char* text)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local;
+    localtime_r(&now, &local);
+    std::fprintf(file, "%02d:%02d:%02d: %s\n", local.tm_hour, local.tm_min, local.tm_sec, text);
+}
+
+} // namespace
+
+void ReportStartupFailure(const std::string& logFile, const char* detail)
+{
+    if (detail)
+        std::fprintf(stderr, "Votescape: %s: %s\n", kFailureLine, detail);
+    else
+        std::fprintf(stderr, "Votescape: %s\n", kFailureLine);
+
+    std::FILE* file = logFile.empty() ? nullptr : std::fopen(logFile.c_str(), "a");
+    if (!file)
+        return;
+    if (detail)
+        AppendLine(file, detail);
+    AppendLine(file, kFailureLine);
+    std::fclose(file);
+}

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Votescape builds, runs and tests with; skips what is there.
+# Sourced by run.sh and test.sh.
+
+VOTESCAPE_PACKAGES=(
+  build-essential cmake pkg-config
+  libogre-1.12-dev libexpat1-dev libcurl4-openssl-dev libx11-dev
+  libgl1-mesa-dri fonts-dejavu-core
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  clang libclang-rt-14-dev
+  xvfb xdotool x11-utils imagemagick python3 curl
+)
+
+votescape_install_packages() {
+  local missing=()
+  local package
+  for package in "${VOTESCAPE_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "Run as root to install: ${missing[*]}" >&2; return 1; }
+    sudo=sudo
+  fi
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}

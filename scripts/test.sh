@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds, and runs every test: the normal build, the unit and
+# end-to-end tests under AddressSanitizer with UndefinedBehaviorSanitizer, the threaded tests
+# under ThreadSanitizer, and the XML fuzz target for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+votescape_install_packages
+
+jobs=$(nproc)
+export VOTESCAPE_NO_DIALOGS=1
+export CTEST_OUTPUT_ON_FAILURE=1
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+
+step() { echo; echo "=== $* ==="; }
+
+step "build"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+
+step "tests"
+ctest --test-dir build -j"$jobs" --timeout 300
+
+step "AddressSanitizer + UndefinedBehaviorSanitizer build"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVOTESCAPE_SANITIZE=address -DVOTESCAPE_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+step "tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+ctest --test-dir build-asan -j"$jobs" --timeout 600 -L "unit|e2e"
+
+step "ThreadSanitizer build"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVOTESCAPE_SANITIZE=thread -DVOTESCAPE_BENCH=OFF >/dev/null
+cmake --build build-tsan -j"$jobs"
+step "threaded tests under ThreadSanitizer"
+ctest --test-dir build-tsan -j"$jobs" --timeout 600 -L tsan
+
+step "fuzz build (clang, libFuzzer)"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOTESCAPE_FUZZ=ON \
+  -DVOTESCAPE_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-fuzz -j"$jobs" --target fuzz_all
+step "fuzzing (bounded)"
+ctest --test-dir build-fuzz --timeout 300 -L fuzz
+
+echo
+echo "All tests passed."
