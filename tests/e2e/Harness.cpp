@@ -1,0 +1,315 @@
+#include "Harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e
+{
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+std::string RunAndCapture(const std::string& command)
+{
+    std::string output;
+    if (std::FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[256];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdoutFd, int stderrFd)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (stdoutFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+    if (stderrFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
+
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The current environment with overrides; an empty value removes the variable.
+std::vector<std::string> MergeEnvironment(const std::map<std::string, std::string>& overrides)
+{
+    std::map<std::string, std::string> all;
+    for (char** e = environ; *e; ++e)
+    {
+        const char* eq = std::strchr(*e, '=');
+        if (eq)
+            all[std::string(*e, eq)] = eq + 1;
+    }
+    for (const auto& [name, value] : overrides)
+    {
+        if (value.empty())
+            all.erase(name);
+        else
+            all[name] = value;
+    }
+    std::vector<std::string> result;
+    for (const auto& [name, value] : all)
+        result.push_back(name + "=" + value);
+    return result;
+}
+
+} // namespace
+
+VirtualDisplay::VirtualDisplay(const std::string& geometry)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", geometry,
+                                     "-nolisten", "tcp", "+extension", "GLX"};
+    // -displayfd writes the display number once the server is ready.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, args.data(), environ) != 0)
+        m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+
+    std::string number;
+    char c;
+    auto deadline = Clock::now() + std::chrono::seconds(20);
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    while (m_pid > 0 && Clock::now() < deadline)
+    {
+        ssize_t n = read(fds[0], &c, 1);
+        if (n == 1)
+        {
+            if (c == '\n')
+                break;
+            number += c;
+        }
+        else if (n == 0)
+            break;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    close(fds[0]);
+    if (!number.empty())
+        m_name = ":" + number;
+}
+
+VirtualDisplay::~VirtualDisplay()
+{
+    if (m_pid > 0)
+    {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+TempFolder::TempFolder()
+{
+    char pattern[] = "/tmp/votescape-e2e-XXXXXX";
+    if (mkdtemp(pattern))
+        m_path = pattern;
+}
+
+TempFolder::~TempFolder()
+{
+    if (!m_path.empty() && !std::getenv("VOTESCAPE_KEEP_TEST_FILES"))
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+}
+
+Saver::Saver(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment)
+{
+    char pattern[] = "/tmp/votescape-stderr-XXXXXX";
+    int fd = mkstemp(pattern);
+    m_stderrPath = pattern;
+    std::vector<std::string> argv = {SaverExecutable()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    m_pid = Spawn(argv, MergeEnvironment(environment), -1, fd);
+    if (fd >= 0)
+        close(fd);
+}
+
+Saver::~Saver()
+{
+    if (m_pid > 0 && !m_exited)
+    {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    if (!m_stderrPath.empty())
+        unlink(m_stderrPath.c_str());
+}
+
+int Saver::Reap(int status)
+{
+    m_exited = true;
+    if (WIFEXITED(status))
+        m_status = WEXITSTATUS(status);
+    else
+        m_status = -2;
+    return m_status;
+}
+
+bool Saver::Running()
+{
+    if (m_pid <= 0 || m_exited)
+        return false;
+    int status = 0;
+    pid_t done = waitpid(m_pid, &status, WNOHANG);
+    if (done == m_pid)
+    {
+        Reap(status);
+        return false;
+    }
+    return true;
+}
+
+int Saver::Wait(std::chrono::milliseconds limit)
+{
+    auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline)
+    {
+        if (!Running())
+            return m_exited ? m_status : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return Running() ? -1 : m_status;
+}
+
+int Saver::Stop(int signal, std::chrono::milliseconds limit, std::chrono::milliseconds* took)
+{
+    if (!Running())
+        return m_exited ? m_status : -1;
+    auto start = Clock::now();
+    kill(m_pid, signal);
+    int result = Wait(limit);
+    if (took)
+        *took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    if (result == -1 && Running())
+    {
+        kill(m_pid, SIGKILL);
+        int status;
+        waitpid(m_pid, &status, 0);
+        Reap(status);
+        return -1;
+    }
+    return result;
+}
+
+std::string Saver::Stderr() const
+{
+    return ReadFile(m_stderrPath);
+}
+
+std::string SaverExecutable()
+{
+    return VOTESCAPE_EXECUTABLE;
+}
+
+std::string SourceDir()
+{
+    return VOTESCAPE_SOURCE_DIR;
+}
+
+std::string AppDataDir(const std::string& xdg)
+{
+    return xdg + "/Quillmere/Votescape";
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+std::vector<std::string> LogLines(const std::string& logPath)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFile(logPath));
+    std::string line;
+    while (std::getline(in, line))
+    {
+        // The engine stamps lines "HH:MM:SS: text".
+        if (line.size() > 10 && line[2] == ':' && line[5] == ':' && line[8] == ':' && line[9] == ' ')
+            line = line.substr(10);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+int FindLine(const std::vector<std::string>& lines, const std::string& text, int from)
+{
+    for (int i = from < 0 ? 0 : from; i < (int)lines.size(); ++i)
+        if (lines[i].find(text) != std::string::npos)
+            return i;
+    return -1;
+}
+
+bool WaitForLogLine(const std::string& logPath, const std::string& text, std::chrono::milliseconds limit)
+{
+    auto deadline = Clock::now() + limit;
+    do
+    {
+        if (ReadFile(logPath).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < deadline);
+    return false;
+}
+
+bool Screenshot(const std::string& display, const std::string& path)
+{
+    std::string command = "import -display " + display + " -window root '" + path + "' 2>/dev/null";
+    return std::system(command.c_str()) == 0 && std::filesystem::exists(path);
+}
+
+double MeanBrightness(const std::string& path)
+{
+    std::string out = RunAndCapture("convert '" + path + "' -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null");
+    return out.empty() ? -1.0 : std::atof(out.c_str());
+}
+
+} // namespace e2e

@@ -1,0 +1,81 @@
+// End-to-end harness: a virtual X server, a temporary application-data folder, the real
+// votescape executable, its log and screenshots.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace e2e
+{
+
+// A private Xvfb, stopped when this goes.
+class VirtualDisplay
+{
+public:
+    explicit VirtualDisplay(const std::string& geometry = "1024x768x24");
+    ~VirtualDisplay();
+    const std::string& Name() const { return m_name; } // ":N"
+    bool Ok() const { return !m_name.empty(); }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+
+// A fresh folder, removed when this goes.
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// The saver process with its standard error captured.
+class Saver
+{
+public:
+    Saver(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment);
+    ~Saver(); // kills the process if it still runs
+
+    pid_t Pid() const { return m_pid; }
+    bool Running();
+    // Sends the signal and waits up to the limit; returns the exit status, or -1 if it did
+    // not end in time (it is then killed), -2 if it died of a signal.
+    int Stop(int signal, std::chrono::milliseconds limit, std::chrono::milliseconds* took = nullptr);
+    // Waits for the process to end by itself.
+    int Wait(std::chrono::milliseconds limit);
+    std::string Stderr() const;
+
+private:
+    int Reap(int status);
+    pid_t m_pid = -1;
+    bool m_exited = false;
+    int m_status = -1;
+    std::string m_stderrPath;
+};
+
+// Paths and helpers.
+std::string SaverExecutable();                  // the build's votescape
+std::string SourceDir();                        // the source tree
+std::string AppDataDir(const std::string& xdg); // xdg/Quillmere/Votescape
+std::string ReadFile(const std::string& path);
+std::vector<std::string> LogLines(const std::string& logPath); // messages without time stamps
+// Polls the log until a line containing text appears.
+bool WaitForLogLine(const std::string& logPath, const std::string& text, std::chrono::milliseconds limit);
+// The index of the first line containing text at or after from, or -1.
+int FindLine(const std::vector<std::string>& lines, const std::string& text, int from = 0);
+
+// Screenshot of the whole screen into path; true when written.
+bool Screenshot(const std::string& display, const std::string& path);
+// Mean brightness 0..1 and number of distinct colours of an image (ImageMagick).
+double MeanBrightness(const std::string& path);
+
+} // namespace e2e

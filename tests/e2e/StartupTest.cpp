@@ -1,0 +1,125 @@
+// Start-up and shutdown of the real saver: seeding, the set-up log, a drawn overlay, a
+// prompt exit on SIGTERM, and the two ways set-up can go wrong.
+#include "Harness.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+const char* const kSetupLines[] = {
+    "Votescape::Created Root",          "Votescape::Created Resources",   "Votescape::Created Render System",
+    "Votescape::Created Window",        "Votescape::Created Scene Manager", "Votescape::Initialized Resources",
+    "Votescape::Created Camera",        "Votescape::Created ViewPort",    "Votescape::Created Overlay",
+    "Votescape::Created Lights",
+};
+
+std::string ScreenshotPath(const std::string& name)
+{
+    std::filesystem::create_directories(VOTESCAPE_SCREENSHOT_DIR);
+    return std::string(VOTESCAPE_SCREENSHOT_DIR) + "/" + name + ".png";
+}
+
+class Startup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
+        ASSERT_FALSE(appData.Path().empty());
+    }
+
+    std::map<std::string, std::string> Environment() const
+    {
+        return {{"DISPLAY", display.Name()},
+                {"XDG_DATA_HOME", appData.Path()},
+                {"VOTESCAPE_NO_DIALOGS", "1"},
+                // Nothing listens there: the download fails at once and stays on this machine.
+                {"VOTESCAPE_DATA_SERVER", "127.0.0.1:9"}};
+    }
+
+    std::string LogPath() const { return e2e::AppDataDir(appData.Path()) + "/Votescape.log"; }
+
+    e2e::VirtualDisplay display;
+    e2e::TempFolder appData;
+};
+
+TEST_F(Startup, SeedsSetsUpDrawsAndStopsPromptlyOnSigterm)
+{
+    e2e::Saver saver({"-window"}, Environment());
+    ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), "Votescape::Created Lights", 60s)) << e2e::ReadFile(LogPath());
+
+    for (const char* file : {"plugins.cfg", "ogre.cfg", "resources.cfg", "Votescape.xml", "VotescapePoint.xml"})
+        EXPECT_TRUE(std::filesystem::exists(e2e::AppDataDir(appData.Path()) + "/" + file)) << file;
+
+    std::vector<std::string> lines = e2e::LogLines(LogPath());
+    int at = -1;
+    for (const char* expected : kSetupLines)
+    {
+        int found = e2e::FindLine(lines, expected, at + 1);
+        ASSERT_GT(found, at) << expected << " missing or out of order";
+        at = found;
+    }
+
+    std::this_thread::sleep_for(2s);
+    std::string shot = ScreenshotPath("startup-window");
+    ASSERT_TRUE(e2e::Screenshot(display.Name(), shot));
+    EXPECT_GT(e2e::MeanBrightness(shot), 0.002) << "the screen is black: " << shot;
+
+    std::chrono::milliseconds took{};
+    EXPECT_EQ(saver.Stop(SIGTERM, 5s, &took), 0) << saver.Stderr();
+    EXPECT_LT(took.count(), 1000);
+    std::vector<std::string> after = e2e::LogLines(LogPath());
+    ASSERT_FALSE(after.empty());
+    EXPECT_NE(after.back().find("OGRE Shutdown"), std::string::npos) << after.back();
+}
+
+TEST_F(Startup, UnknownRenderSystemFailsAfterResourcesAndKeepsRunning)
+{
+    auto environment = Environment();
+    environment["VOTESCAPE_RENDER_SYSTEM"] = "Direct3D9 Rendering Subsystem";
+    e2e::Saver saver({"-window"}, environment);
+    ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), "Failed to create IMap instance", 60s)) << e2e::ReadFile(LogPath());
+
+    std::vector<std::string> lines = e2e::LogLines(LogPath());
+    int resources = e2e::FindLine(lines, "Votescape::Created Resources");
+    ASSERT_GE(resources, 0);
+    EXPECT_EQ(e2e::FindLine(lines, "Votescape::Created Render System"), -1);
+    EXPECT_EQ(lines.back(), "Failed to create IMap instance");
+    EXPECT_NE(saver.Stderr().find("Failed to create IMap instance"), std::string::npos);
+
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(saver.Running());
+    EXPECT_EQ(saver.Stop(SIGTERM, 5s), 0);
+}
+
+TEST_F(Startup, UnreadableResourcesFileIsReportedAndSetUpGoesOn)
+{
+    // A resources file that cannot be opened: a link to a file in a folder that does not exist.
+    std::string folder = e2e::AppDataDir(appData.Path());
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink(appData.Path() + "/missing/resources.cfg", folder + "/resources.cfg");
+
+    e2e::Saver saver({"-window"}, Environment());
+    ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), "CMap - An exception has occured : ", 60s)) << e2e::ReadFile(LogPath());
+    ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), "Requesting Votescape.xml from ", 10s)) << e2e::ReadFile(LogPath());
+
+    std::vector<std::string> lines = e2e::LogLines(LogPath());
+    EXPECT_EQ(e2e::FindLine(lines, "Votescape::Created Resources"), -1);
+    EXPECT_EQ(e2e::FindLine(lines, "Votescape::Created Lights"), -1);
+    std::string stderrText = saver.Stderr();
+    EXPECT_NE(stderrText.find("CMap - An exception has occured"), std::string::npos) << stderrText;
+
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(saver.Running());
+    EXPECT_EQ(saver.Stop(SIGTERM, 5s), 0);
+}
+
+} // namespace
