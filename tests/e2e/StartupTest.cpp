@@ -76,9 +76,12 @@ TEST_F(Startup, SeedsSetsUpDrawsAndStopsPromptlyOnSigterm)
     std::chrono::milliseconds took{};
     EXPECT_EQ(saver.Stop(SIGTERM, 5s, &took), 0) << saver.Stderr();
     EXPECT_LT(took.count(), 1000);
+    // The engine's shutdown ends the log: none of our lines come after it.
     std::vector<std::string> after = e2e::LogLines(LogPath());
-    ASSERT_FALSE(after.empty());
-    EXPECT_NE(after.back().find("OGRE Shutdown"), std::string::npos) << after.back();
+    int shutdown = e2e::FindLine(after, "*-*-* OGRE Shutdown");
+    ASSERT_GE(shutdown, 0);
+    for (const char* ours : {"Votescape", "CMap", "CData", "OnMessage", "CStateEntity"})
+        EXPECT_EQ(e2e::FindLine(after, ours, shutdown + 1), -1) << ours;
 }
 
 TEST_F(Startup, UnknownRenderSystemFailsAfterResourcesAndKeepsRunning)
