@@ -1,0 +1,121 @@
+#include "data/DataFormats.h"
+
+#include "data/XMLDocument.h"
+#include "simple/RefPtr.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+using Simple::CRefPtr;
+
+int ReadInteger(const char* text)
+{
+    long value = std::strtol(text, nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return (int)value;
+}
+
+namespace
+{
+
+int IntegerAttribute(const XMLNode& element, const char* name)
+{
+    return ReadInteger(element.GetAttribute(name)->text);
+}
+
+// Calls set with the attribute's value when the element has it.
+template <class Setter>
+void OptionalInteger(const XMLNode& element, const char* name, Setter set)
+{
+    if (XMLNode* attribute = element.FindAttribute(name))
+        set(ReadInteger(attribute->text));
+}
+
+void ReadGeometry(const XMLNode& state, IStateData_Internal& record)
+{
+    for (const XMLNode* part : state.children)
+    {
+        const char* kind = part->name;
+        if (std::strcmp(kind, "point") == 0)
+        {
+            int x = IntegerAttribute(*part, "x");
+            int y = IntegerAttribute(*part, "y");
+            record.AddPoint(x, y);
+        }
+        else if (std::strcmp(kind, "triangle") == 0)
+        {
+            int first = IntegerAttribute(*part, "first");
+            int second = IntegerAttribute(*part, "second");
+            int third = IntegerAttribute(*part, "third");
+            record.AddTriangle(first, second, third);
+        }
+        else if (std::strcmp(kind, "tex_point") == 0)
+        {
+            int x = IntegerAttribute(*part, "x");
+            int y = IntegerAttribute(*part, "y");
+            record.AddTexPoint(x, y);
+        }
+        else if (std::strcmp(kind, "tex_detail") == 0)
+        {
+            OptionalInteger(*part, "height", [&](int height) { record.SetTexHeight(height); });
+            OptionalInteger(*part, "width", [&](int width) { record.SetTexWidth(width); });
+        }
+    }
+}
+
+} // namespace
+
+HRESULT ReadPollDocument(XMLDocument& document, IDataReaderTarget& target)
+{
+    const XMLNode* poll = document.GetChild("Votescape");
+    const char* date = poll->GetAttribute("date")->text;
+    const char* republican = poll->GetAttribute("republican")->text;
+    const char* democrat = poll->GetAttribute("democrat")->text;
+    int minor = IntegerAttribute(*poll, "minor");
+    int major = IntegerAttribute(*poll, "major");
+    target.SetPollHeader(date, republican, democrat, minor, major);
+
+    for (const XMLNode* state : poll->children)
+    {
+        const char* name = state->GetAttribute("name")->text;
+        CRefPtr<IStateData_Internal> record;
+        HRESULT hr = CreateStateData(name, record.Receive());
+        if (FAILED(hr))
+            return hr;
+        if (XMLNode* source = state->FindAttribute("source"))
+            record->SetSource(source->text);
+        OptionalInteger(*state, "republican", [&](int percent) { record->SetRepublicanPercent(percent); });
+        OptionalInteger(*state, "democrat", [&](int percent) { record->SetDemocratPercent(percent); });
+        OptionalInteger(*state, "votes", [&](int votes) { record->SetVotes(votes); });
+        target.AddState(dynamic_cast<IStateData*>(record.Get()));
+    }
+    return S_OK;
+}
+
+HRESULT ReadGeometryDocument(XMLDocument& document, IDataReaderTarget& target)
+{
+    const XMLNode* geometry = document.GetChild("VotescapePoints");
+    for (const XMLNode* state : geometry->children)
+    {
+        const char* name = state->GetAttribute("name")->text;
+        CRefPtr<IStateData> found;
+        HRESULT hr = target.FindState(name, found.Receive());
+        if (FAILED(hr))
+            return hr;
+        IStateData_Internal* record = dynamic_cast<IStateData_Internal*>(found.Get());
+        if (!record)
+            return E_FAIL;
+        ReadGeometry(*state, *record);
+
+        size_t length = std::strlen(name);
+        char* payload = new char[length + 1];
+        std::memcpy(payload, name, length + 1);
+        target.PostStateReady(payload);
+    }
+    target.PostStatesComplete();
+    return S_OK;
+}

@@ -1,0 +1,39 @@
+// The readers of the two documents: the poll document ("Votescape") and the geometry
+// document ("VotescapePoints"), both already parsed into one XMLDocument. XMLException from
+// a missing element or attribute passes through to the caller.
+#pragma once
+
+#include "data/IStateData.h"
+
+class XMLDocument;
+
+// What the readers fill and report to: the loader. Called on the thread that reads.
+struct IDataReaderTarget
+{
+    // The poll document's top-level attributes.
+    virtual void SetPollHeader(const char* date, const char* republican, const char* democrat, int minor,
+                               int major) = 0;
+    // Appends a record to the list, which takes a reference of its own.
+    virtual void AddState(IStateData* state) = 0;
+    // The first record named name (exact, case-sensitive) with a reference added; E_FAIL when
+    // there is none.
+    virtual HRESULT FindState(const char* name, IStateData** state) = 0;
+    // STATE_READY with name, a new[] copy that the target now owns; then STATES_COMPLETE.
+    virtual void PostStateReady(char* name) = 0;
+    virtual void PostStatesComplete() = 0;
+
+protected:
+    ~IDataReaderTarget() = default;
+};
+
+// Reads the date, the side names, the version and one record per child of "Votescape".
+// S_OK, or the first failure of CreateStateData.
+HRESULT ReadPollDocument(XMLDocument& document, IDataReaderTarget& target);
+
+// Attaches each child of "VotescapePoints" to the record of its name and posts its
+// STATE_READY, then STATES_COMPLETE. S_OK, or E_FAIL at the first name without a record
+// (no STATES_COMPLETE then).
+HRESULT ReadGeometryDocument(XMLDocument& document, IDataReaderTarget& target);
+
+// An integer attribute value as strtol reads it in base 10, clamped to 32 bits; never fails.
+int ReadInteger(const char* text);

@@ -1,0 +1,278 @@
+#include "data/DataFormats.h"
+
+#include "data/XMLDocument.h"
+#include "simple/RefPtr.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using Simple::CRefPtr;
+
+namespace
+{
+
+// Records what the readers hand to the loader.
+class CFakeTarget : public IDataReaderTarget
+{
+public:
+    ~CFakeTarget()
+    {
+        for (char* name : readyNames)
+            delete[] name;
+    }
+
+    void SetPollHeader(const char* d, const char* r, const char* dem, int mi, int ma) override
+    {
+        date = d;
+        republican = r;
+        democrat = dem;
+        minor = mi;
+        major = ma;
+        ++headers;
+    }
+    void AddState(IStateData* state) override
+    {
+        state->AddRef();
+        records.push_back(CRefPtr<IStateData>::Adopt(state));
+    }
+    HRESULT FindState(const char* name, IStateData** state) override
+    {
+        for (const CRefPtr<IStateData>& record : records)
+        {
+            std::string recordName;
+            record->GetName(recordName);
+            if (recordName == name)
+            {
+                record->AddRef();
+                *state = record.Get();
+                return S_OK;
+            }
+        }
+        return E_FAIL;
+    }
+    void PostStateReady(char* name) override { readyNames.push_back(name); }
+    void PostStatesComplete() override { ++completes; }
+
+    std::vector<std::string> Ready() const { return std::vector<std::string>(readyNames.begin(), readyNames.end()); }
+    IStateData* Record(size_t index) const { return records.at(index).Get(); }
+
+    std::string date, republican, democrat;
+    int minor = -1, major = -1, headers = 0, completes = 0;
+    std::vector<CRefPtr<IStateData>> records;
+    std::vector<char*> readyNames;
+};
+
+const char kPoll[] = "<Votescape date='Nov 1' republican='Rep' democrat='Dem' minor='3' major='1'>\n"
+                     "  <state name='Ohio' source='Survey' republican='48.7' democrat='47' votes='20'/>\n"
+                     "  <anything name='Iowa' votes='7'/>\n"
+                     "  <state name='Utah' democrat=''/>\n"
+                     "</Votescape>";
+
+// Parses the poll text (and geometry text, when given) into a new document.
+struct SDocument
+{
+    explicit SDocument(const char* poll, const char* geometry = nullptr)
+    {
+        document.ParseString(poll);
+        if (geometry)
+            document.ParseString(geometry);
+    }
+    ~SDocument() { document.Close(); }
+    XMLDocument document;
+};
+
+template <class Call>
+XMLException Thrown(Call call)
+{
+    try
+    {
+        call();
+    }
+    catch (const XMLException& e)
+    {
+        return e;
+    }
+    ADD_FAILURE() << "no XMLException";
+    return XMLException(0, -1, "none");
+}
+
+TEST(DataFormatsTest, IntegersReadAsStrtolInBaseTenClampedTo32Bits)
+{
+    const struct
+    {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"20", 20},          {"  7", 7},      {"+7", 7},           {"-3", -3},
+        {"12abc", 12},       {"48.7", 48},    {"0x10", 0},         {"", 0},
+        {"abc", 0},          {"- 5", 0},      {"2147483647", INT_MAX}, {"2147483648", INT_MAX},
+        {"-2147483649", INT_MIN}, {"99999999999999999999999", INT_MAX},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, ReadInteger(c.text)) << '"' << c.text << '"';
+}
+
+TEST(DataFormatsTest, PollDocumentFillsHeaderAndOneRecordPerChildInOrder)
+{
+    SDocument input(kPoll);
+    CFakeTarget target;
+    EXPECT_EQ(S_OK, ReadPollDocument(input.document, target));
+    EXPECT_EQ("Nov 1", target.date);
+    EXPECT_EQ("Rep", target.republican);
+    EXPECT_EQ("Dem", target.democrat);
+    EXPECT_EQ(3, target.minor);
+    EXPECT_EQ(1, target.major);
+    ASSERT_EQ(3u, target.records.size());
+
+    const struct
+    {
+        const char* name;
+        const char* source;
+        int republican, democrat, votes;
+    } expected[] = {{"Ohio", "Survey", 48, 47, 20}, {"Iowa", "", 0, 0, 7}, {"Utah", "", 0, 0, 0}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        IStateData* record = target.Record(i);
+        std::string text;
+        int value = -1;
+        record->GetName(text);
+        EXPECT_EQ(expected[i].name, text);
+        record->GetSource(text);
+        EXPECT_EQ(expected[i].source, text) << i;
+        record->GetRepublicanPercent(value);
+        EXPECT_EQ(expected[i].republican, value) << i;
+        record->GetDemocratPercent(value);
+        EXPECT_EQ(expected[i].democrat, value) << i;
+        record->GetVotes(value);
+        EXPECT_EQ(expected[i].votes, value) << i;
+    }
+    EXPECT_TRUE(target.readyNames.empty());
+}
+
+TEST(DataFormatsTest, PollDocumentFailures)
+{
+    const struct
+    {
+        const char* text;
+        int code, line;
+        const char* name;
+        size_t records; // made before the failure
+    } cases[] = {
+        {"<Votescape date='d' republican='r' democrat='d' major='1'>\n<s name='A'/></Votescape>", ATTRIBUTE_NOT_FOUND,
+         1, "minor", 0},
+        {"<Votescape date='d' republican='r' democrat='d' minor='1' major='1'>\n<s name='A'/>\n<s Name='B'/>"
+         "</Votescape>",
+         ATTRIBUTE_NOT_FOUND, 3, "name", 1},
+        {"<votescape date='d' republican='r' democrat='d' minor='1' major='1'/>", ELEMENT_NOT_FOUND, 0, "Votescape",
+         0},
+    };
+    for (const auto& c : cases)
+    {
+        SDocument input(c.text);
+        CFakeTarget target;
+        XMLException e = Thrown([&] { ReadPollDocument(input.document, target); });
+        EXPECT_EQ(c.code, e.code) << c.text;
+        EXPECT_EQ(c.line, e.line) << c.text;
+        EXPECT_EQ(c.name, e.text) << c.text;
+        EXPECT_EQ(c.records, target.records.size()) << c.text;
+    }
+}
+
+TEST(DataFormatsTest, GeometryGoesToTheNamedRecordAndPostsInGeometryOrder)
+{
+    SDocument input(kPoll, "<VotescapePoints>\n"
+                           "  <state name='Utah'>\n"
+                           "    <point x='1' y='2'/><point x='3' y='-4'/><point x='5' y='6'/>\n"
+                           "    <triangle first='0' second='1' third='2'/>\n"
+                           "    <tex_point x='10' y='20'/>\n"
+                           "    <tex_detail width='64'/>\n"
+                           "    <note x='9' y='9'/>\n"
+                           "    <point x='7' y='8'><point x='99' y='99'/></point>\n"
+                           "  </state>\n"
+                           "  <whatever name='Ohio'/>\n"
+                           "</VotescapePoints>");
+    CFakeTarget target;
+    ASSERT_EQ(S_OK, ReadPollDocument(input.document, target));
+    EXPECT_EQ(S_OK, ReadGeometryDocument(input.document, target));
+    EXPECT_EQ((std::vector<std::string>{"Utah", "Ohio"}), target.Ready());
+    EXPECT_EQ(1, target.completes);
+
+    IStateData* utah = target.Record(2);
+    int count = 0, x = 0, y = 0, z = 0;
+    utah->GetPointCount(count);
+    EXPECT_EQ(4, count); // deeper nesting is ignored
+    ASSERT_TRUE(utah->GetPoint(1, x, y));
+    EXPECT_EQ(3, x);
+    EXPECT_EQ(-4, y);
+    ASSERT_TRUE(utah->GetPoint(3, x, y));
+    EXPECT_EQ(7, x);
+    ASSERT_TRUE(utah->GetTriangle(0, x, y, z));
+    EXPECT_EQ(2, z);
+    utah->GetTexPointCount(count);
+    EXPECT_EQ(1, count);
+    int width = 0, height = -1;
+    EXPECT_FALSE(utah->GetTexDetail(width, height));
+    EXPECT_EQ(64, width);
+    EXPECT_EQ(0, height);
+
+    target.Record(0)->GetPointCount(count); // Ohio: an entry without children
+    EXPECT_EQ(0, count);
+}
+
+TEST(DataFormatsTest, GeometryStopsAtTheFirstFailure)
+{
+    const struct
+    {
+        const char* geometry;
+        std::vector<std::string> ready; // posted before the failure
+        int code;                       // 0: E_FAIL returned; else the exception's code
+        const char* name;               // the attribute looked for
+    } cases[] = {
+        {"<VotescapePoints><s name='Ohio'/><s name='ohio'/><s name='Iowa'/></VotescapePoints>", {"Ohio"}, 0, ""},
+        {"<VotescapePoints><s name='Texas'/></VotescapePoints>", {}, 0, ""},
+        {"<VotescapePoints><s name='Ohio'/><s name='Iowa'><triangle first='0' second='1'/></s></VotescapePoints>",
+         {"Ohio"}, ATTRIBUTE_NOT_FOUND, "third"},
+        {"<VotescapePoints><s name='Iowa'><point x='1'/></s></VotescapePoints>", {}, ATTRIBUTE_NOT_FOUND, "y"},
+        {"<VotescapePoints><s nom='Iowa'/></VotescapePoints>", {}, ATTRIBUTE_NOT_FOUND, "name"},
+        {"<Points/>", {}, ELEMENT_NOT_FOUND, "VotescapePoints"},
+    };
+    for (const auto& c : cases)
+    {
+        SDocument input(kPoll, c.geometry);
+        CFakeTarget target;
+        ASSERT_EQ(S_OK, ReadPollDocument(input.document, target));
+        if (c.code == 0)
+        {
+            EXPECT_EQ(E_FAIL, ReadGeometryDocument(input.document, target)) << c.geometry;
+        }
+        else
+        {
+            XMLException e = Thrown([&] { ReadGeometryDocument(input.document, target); });
+            EXPECT_EQ(c.code, e.code) << c.geometry;
+            EXPECT_EQ(c.name, e.text) << c.geometry;
+        }
+        EXPECT_EQ(c.ready, target.Ready()) << c.geometry;
+        EXPECT_EQ(0, target.completes) << c.geometry;
+    }
+}
+
+TEST(DataFormatsTest, GeometryOfADuplicatedNameGoesToTheFirstRecord)
+{
+    SDocument input("<Votescape date='d' republican='r' democrat='d' minor='0' major='0'>"
+                    "<s name='Twin' votes='1'/><s name='Twin' votes='2'/></Votescape>",
+                    "<VotescapePoints><s name='Twin'><point x='1' y='1'/></s></VotescapePoints>");
+    CFakeTarget target;
+    ASSERT_EQ(S_OK, ReadPollDocument(input.document, target));
+    ASSERT_EQ(S_OK, ReadGeometryDocument(input.document, target));
+    int first = 0, second = 0;
+    target.Record(0)->GetPointCount(first);
+    target.Record(1)->GetPointCount(second);
+    EXPECT_EQ(1, first);
+    EXPECT_EQ(0, second);
+}
+
+} // namespace
