@@ -9,10 +9,11 @@
 // --- Time ---------------------------------------------------------------------------------
 
 // Milliseconds since an arbitrary start, from CLOCK_MONOTONIC, truncated to 32 bits (it wraps
-// after about 49.7 days). Any thread.
+// after about 49.7 days), or from the tick source a test installed (test_hooks.h). Any thread.
 DWORD GetTickCount();
 
-// Sleeps the calling thread. Any thread.
+// Sleeps the calling thread (0 only yields; INFINITE never returns). Real time, not the
+// tick source of the tests. Any thread.
 void Sleep(DWORD milliseconds);
 
 // --- Threads ------------------------------------------------------------------------------
@@ -25,30 +26,35 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 // Any thread.
 DWORD GetCurrentThreadId();
 
-// Starts a thread running start(parameter). Security attributes, stack size and flags other
-// than 0 (run at once) are not supported. Returns a handle that CloseHandle releases and that
-// WaitForSingleObject can wait on; closing it does not stop or wait for the thread.
-// Returns null and sets the last error when the thread cannot be started. Any thread.
+// Starts a thread running start(parameter). Security attributes are ignored; flags other than
+// 0 (run at once) are not supported (ERROR_INVALID_PARAMETER). Returns a handle that
+// CloseHandle releases and that WaitForSingleObject can wait on; closing it does not stop or
+// wait for the thread. Returns null and sets the last error when the thread cannot be
+// started. Any thread.
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, size_t stackSize, LPTHREAD_START_ROUTINE start,
                     LPVOID parameter, DWORD flags, LPDWORD threadId);
 
-// Closes a thread or event handle. Returns FALSE (last error ERROR_INVALID_HANDLE) for null.
-// Any thread.
+// Closes a thread or event handle. Returns FALSE (last error ERROR_INVALID_HANDLE) for null
+// or a handle that is already closed. Any thread.
 BOOL CloseHandle(HANDLE handle);
 
 #define WAIT_OBJECT_0 0x00000000u
 #define WAIT_TIMEOUT 0x00000102u
 #define WAIT_FAILED 0xFFFFFFFFu
 
-// Waits for a thread handle to end or an event handle to be signalled. Any thread.
+// Waits for a thread handle to end or an event handle to be signalled (an auto-reset event
+// is reset by the wait that sees it). WAIT_FAILED with ERROR_INVALID_HANDLE for a handle that
+// is not open. Any thread.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 
-// Events: a subset of Windows event objects (unnamed, no security attributes). Any thread.
+// Events: a subset of Windows event objects (unnamed only: a name fails with
+// ERROR_INVALID_PARAMETER; security attributes are ignored). Any thread.
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name);
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
 
-// Critical sections: recursive mutexes, as on Windows. The owner thread may enter again.
+// Critical sections: recursive mutexes, as on Windows. The owner thread may enter again and
+// leaves as often as it entered. Initialize and Delete when no other thread uses it.
 struct CRITICAL_SECTION
 {
     void* impl;

@@ -1,0 +1,17 @@
+// The last error: one value per thread, as on Windows.
+#include "platform/win_kernel.h"
+
+namespace
+{
+thread_local DWORD t_lastError = ERROR_SUCCESS;
+}
+
+DWORD GetLastError()
+{
+    return t_lastError;
+}
+
+void SetLastError(DWORD code)
+{
+    t_lastError = code;
+}

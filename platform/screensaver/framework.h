@@ -1,0 +1,21 @@
+// The screen-saver framework: command line, first-run seeding, the saver window and its
+// message loop. main() hands over the system's callbacks.
+#pragma once
+
+#include "platform/win_scrnsave.h"
+
+namespace platform
+{
+
+struct SaverCallbacks
+{
+    WNDPROC saverProc;                      // ScreenSaverProc
+    BOOL(WINAPI* configureDialog)(HWND, UINT, WPARAM, LPARAM); // ScreenSaverConfigureDialog
+    BOOL(WINAPI* registerDialogClasses)(HINSTANCE); // RegisterDialogClasses
+};
+
+// Runs the saver as the command line asks; returns the process's exit code. Main thread,
+// before any other thread exists.
+int RunScreenSaver(int argc, char** argv, const SaverCallbacks& callbacks);
+
+} // namespace platform

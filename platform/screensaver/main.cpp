@@ -1,0 +1,8 @@
+// The screen saver's entry point. The framework is in the platform library; the system's
+// three callbacks are named here so that the linker takes them from the system code.
+#include "platform/screensaver/framework.h"
+
+int main(int argc, char** argv)
+{
+    return platform::RunScreenSaver(argc, argv, {ScreenSaverProc, ScreenSaverConfigureDialog, RegisterDialogClasses});
+}
