@@ -1,0 +1,144 @@
+// The map scene: owns the engine for the life of the saver window, draws into that window and
+// receives the data loader's events. Everything here runs on the window thread.
+#pragma once
+
+#include "data/IData.h"
+#include "scene/IMap.h"
+#include "scene/IStateEntity.h"
+#include "simple/RefPtr.h"
+
+#include <string>
+#include <vector>
+
+namespace Ogre
+{
+class Animation;
+class AnimationState;
+class Camera;
+class Light;
+class NodeAnimationTrack;
+class OverlayElement;
+class OverlaySystem;
+class RenderWindow;
+class Root;
+class SceneManager;
+class SceneNode;
+class Viewport;
+} // namespace Ogre
+
+// Electoral votes added up by OnStatesComplete: each side's total, the part of it where the
+// lead is narrow (below 8 points), and the tied states.
+struct STally
+{
+    int democrats = 0;
+    int barelyDemocrats = 0;
+    int republicans = 0;
+    int barelyRepublicans = 0;
+    int ties = 0;
+
+    void Add(int democratPercent, int republicanPercent, int votes);
+};
+
+class CMap : public IMap, public IData_Events
+{
+public:
+    // IMap
+    bool HandleMessage(UINT message, UINT wParam, UINT lParam) override;
+    void RenderFrame() override;
+    HRESULT GetData(IData** data) override;
+
+    // IData_Events, delivered by the loader through the window thread's message loop.
+    void OnStateReady(const char* name) override;
+    void OnStatesComplete(int count) override;
+    void OnThreadFailed() override;
+
+protected:
+    CMap();
+    ~CMap() override;
+
+private:
+    friend HRESULT CreateMap(int, int, const char*, const char*, const char*, const char*, const char*,
+                             const char*, HWND, IMap**);
+    friend class CMapTestAccess;
+
+    HRESULT Initialize(int width, int height, const char* pluginFile, const char* configFile,
+                       const char* logFile, const char* resourcesFile, const char* dataFile,
+                       const char* geometryFile, HWND window);
+
+    // Set-up steps (MapSetup.cpp).
+    HRESULT SetupRoot(const char* pluginFile, const char* configFile, const char* logFile);
+    void SetupResources(const char* resourcesFile);
+    HRESULT SetupRenderSystem();
+    HRESULT SetupWindow(HWND window);
+    HRESULT SetupSceneManager();
+    void SetupCamera();
+    void SetupViewport();
+    HRESULT SetupOverlay();
+    void SetupLights();
+
+    HRESULT CheckOverlay();
+    HRESULT ShowStatePanel(bool show);
+
+    // An element of the overlay by name; null (and a log line) when the resource lacks it, so
+    // that a broken overlay never throws out of a window message.
+    Ogre::OverlayElement* FindOverlayElement(const char* name);
+    void SetCaption(const char* element, const char* caption);
+
+    // Data events and tally (MapDataEvents.cpp, MapTally.cpp).
+    HRESULT StartDataLoader();
+    void StartIntroFlight();
+    HRESULT BuildLightTrack(int index);
+    void ShowTally(const STally& tally);
+
+    // State panel (MapStatePanel.cpp).
+    void FillStatePanel(IStateData* state);
+
+    // Display modes and camera flights (MapDisplayModes.cpp).
+    void RunDisplayModeStep();
+    bool AdvanceDisplayMode();
+    void ShowRandomState();
+    void ScatterOthers();
+    void RegroupOthers();
+    void ReturnToOverview();
+    Simple::CRefPtr<IStateEntity> PickRandomState();
+    bool BuildFlightToState(Ogre::SceneNode* node);
+    bool BuildFlightToHome();
+    void RestartCameraAnimation();
+
+    std::string m_dataFile;
+    std::string m_geometryFile;
+    int m_width = 0;
+    int m_height = 0;
+    DWORD m_lastFrameTick = 0;
+    Simple::CRefPtr<IData> m_data;
+    Simple::CRefPtr<IData> m_failedData;
+    std::vector<Ogre::SceneNode*> m_lightNodes;
+    std::vector<Ogre::Light*> m_lights;
+    std::vector<Ogre::Animation*> m_lightAnimations;
+    std::vector<Ogre::NodeAnimationTrack*> m_lightTracks;
+    std::vector<Ogre::AnimationState*> m_lightAnimStates;
+    Ogre::Root* m_root = nullptr;
+    Ogre::SceneManager* m_sceneManager = nullptr;
+    Ogre::Camera* m_camera = nullptr;
+    Ogre::SceneNode* m_cameraNode = nullptr;
+    Ogre::Viewport* m_viewport = nullptr;
+    Ogre::RenderWindow* m_renderWindow = nullptr;
+    Ogre::Animation* m_cameraAnimation = nullptr;
+    Ogre::NodeAnimationTrack* m_cameraTrack = nullptr;
+    Ogre::AnimationState* m_cameraAnimState = nullptr;
+    Ogre::SceneNode* m_homeNode = nullptr;
+    Ogre::SceneNode* m_focusNode = nullptr;
+    int m_focusIndex = -1;
+    DWORD m_modeStartTick = 0;
+    int m_displayMode = 1;
+    std::vector<Simple::CRefPtr<IStateEntity>> m_stateEntities;
+    std::string m_democratName;
+    std::string m_republicanName;
+
+    // The overlay system that parses and draws the overlay scripts; created right after the
+    // root and deleted just before it.
+    Ogre::OverlaySystem* m_overlaySystem = nullptr;
+    // True once set-up steps 2 to 10 all ran. After an engine exception in them the scene is
+    // incomplete: frames are skipped and the data events build nothing in the engine.
+    bool m_sceneReady = false;
+};

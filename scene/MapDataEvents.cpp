@@ -1,0 +1,153 @@
+// The map's side of the data loader: starting it, and building the scene from its events.
+#include "scene/Map.h"
+
+#include "scene/Keyframes.h"
+
+#include "simple/Log.h"
+#include "simple/SString.h"
+#include "simple/Settings.h"
+
+#include <OgreAnimationState.h>
+#include <OgreAnimationTrack.h>
+#include <OgreCamera.h>
+#include <OgreKeyFrame.h>
+#include <OgreSceneNode.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+
+const char kHomeState[] = "Kansas";
+
+} // namespace
+
+HRESULT CMap::StartDataLoader()
+{
+    std::string request = "Requesting Votescape.xml from " + Simple::GetDataServerHost();
+    Simple::LogLine(request.c_str());
+    HRESULT hr = CreateServerData(this, m_geometryFile.c_str(), m_data.Receive());
+    if (FAILED(hr))
+        return hr;
+    Simple::LogLine("Votescape::Created Data Instance");
+    return S_OK;
+}
+
+void CMap::OnStateReady(const char* name)
+{
+    Simple::LogLine(Simple::FormatString("CMap - State %s is ready", name ? name : "").c_str());
+}
+
+void CMap::OnStatesComplete(int count)
+{
+    if (!m_data)
+        return;
+    m_data->GetDemocratName(m_democratName);
+    m_data->GetRepublicanName(m_republicanName);
+    // After an engine exception during set-up there is no scene to put the states in.
+    if (!m_sceneReady)
+        return;
+
+    STally tally;
+    for (int i = 0; i < count; ++i)
+    {
+        Simple::CRefPtr<IStateData> state;
+        m_data->GetState(i, state.Receive());
+        if (!state)
+            continue;
+        std::string name;
+        int democrat = 0, republican = 0, votes = 0;
+        state->GetName(name);
+        state->GetDemocratPercent(democrat);
+        state->GetRepublicanPercent(republican);
+        state->GetVotes(votes);
+
+        tally.Add(democrat, republican, votes);
+
+        Simple::CRefPtr<IStateEntity> entity;
+        if (FAILED(CreateStateEntity(m_root, state.Get(), entity.Receive())))
+        {
+            Simple::LogLine(Simple::FormatString("CMap - Failed to create state entity %s", name.c_str()).c_str());
+            continue;
+        }
+        if (name == kHomeState)
+        {
+            Ogre::SceneNode* node = nullptr;
+            if (SUCCEEDED(entity->GetSceneNode(&node)) && node)
+            {
+                m_homeNode = node;
+                StartIntroFlight();
+            }
+        }
+        m_stateEntities.push_back(entity);
+    }
+
+    for (int i = 0; i < (int)m_lightAnimStates.size(); ++i)
+        BuildLightTrack(i);
+
+    ShowTally(tally);
+}
+
+void CMap::OnThreadFailed()
+{
+    // This event comes from inside the failed loader's own message handling: the map keeps
+    // it alive until the map itself goes.
+    if (m_failedData != m_data.Get())
+        m_failedData = m_data;
+    m_data.Reset();
+    m_stateEntities.clear();
+
+    Simple::LogLine("HTTP Failed - Reading local Votescape.xml");
+    if (FAILED(CreateFileData(this, m_geometryFile.c_str(), m_dataFile.c_str(), m_data.Receive())))
+        Simple::LogLine("Failed Reading local Votescape.xml");
+}
+
+void CMap::StartIntroFlight()
+{
+    if (!m_homeNode || !m_cameraNode || !m_camera || !m_cameraTrack || !m_cameraAnimState)
+        return;
+    const Ogre::Vector3 home = m_homeNode->getPosition();
+    m_cameraNode->setPosition(home.x, home.y, 6000);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    m_camera->lookAt(home);
+#pragma GCC diagnostic pop
+
+    // A repeated completion (or a second "Kansas") rebuilds the intro instead of piling a
+    // second set of keyframes onto the same times; in the normal course the track is empty.
+    m_cameraTrack->removeAllKeyFrames();
+    AddTranslationKey(m_cameraTrack, 0, home.x, home.y, 3500);
+    AddTranslationKey(m_cameraTrack, 1, home.x, home.y + 100, 3000);
+    AddTranslationKey(m_cameraTrack, 2, home.x, home.y, 2500);
+    AddTranslationKey(m_cameraTrack, 3, home.x, home.y - 100, 1800);
+    AddTranslationKey(m_cameraTrack, 4, home.x, home.y, 1500);
+
+    m_cameraAnimState->setEnabled(true);
+    m_cameraAnimState->setLoop(false);
+}
+
+HRESULT CMap::BuildLightTrack(int index)
+{
+    if (index < 0 || index >= (int)m_lightTracks.size() || index >= (int)m_lightAnimStates.size())
+        return E_FAIL;
+    // The lights glide between states; without states they stay where they are.
+    if (m_stateEntities.empty())
+        return E_FAIL;
+
+    Ogre::NodeAnimationTrack* track = m_lightTracks[index];
+    // As with the intro: a second completion replaces the wander instead of doubling its keys.
+    track->removeAllKeyFrames();
+    for (int t = 0; t <= 50; ++t)
+    {
+        unsigned pick = (unsigned)std::rand() % (unsigned)m_stateEntities.size();
+        Ogre::SceneNode* node = nullptr;
+        m_stateEntities[pick]->GetSceneNode(&node);
+        Ogre::Vector3 position = node ? node->getPosition() : Ogre::Vector3::ZERO;
+        AddTranslationKey(track, t, position.x, position.y, 60);
+    }
+    Ogre::AnimationState* state = m_lightAnimStates[index];
+    state->setEnabled(true);
+    state->setLoop(true);
+    return S_OK;
+}

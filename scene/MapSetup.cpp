@@ -1,0 +1,397 @@
+// Construction, engine set-up, the per-frame update and teardown of the map.
+#include "scene/Map.h"
+
+#include "simple/Log.h"
+#include "simple/SString.h"
+#include "simple/Settings.h"
+#include "simple/UnknownImpl.h"
+
+#include <OgreAnimation.h>
+#include <OgreAnimationState.h>
+#include <OgreAnimationTrack.h>
+#include <OgreCamera.h>
+#include <OgreConfigFile.h>
+#include <OgreLight.h>
+#include <OgreLogManager.h>
+#include <OgreRenderWindow.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
+#include <OgreViewport.h>
+#include <OgreOverlay.h>
+#include <OgreOverlayContainer.h>
+#include <OgreOverlayManager.h>
+#include <OgreOverlaySystem.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace
+{
+
+const char kOverlayName[] = "ElectoralVoteOverlay";
+const char kStatePanelName[] = "StatePanel";
+const int kLightCount = 8;
+
+void LogEngineException(const Ogre::Exception& error)
+{
+    Simple::SString line = Simple::FormatString("CMap - An exception has occured : %s",
+                                                error.getFullDescription().c_str());
+    Simple::LogLine(line.c_str());
+}
+
+} // namespace
+
+HRESULT CreateMap(int width, int height, const char* pluginFile, const char* configFile, const char* logFile,
+                  const char* resourcesFile, const char* dataFile, const char* geometryFile, HWND window,
+                  IMap** map)
+{
+    if (!map)
+        return E_POINTER;
+    CUnknownImplT<CMap>* object = new CUnknownImplT<CMap>();
+    HRESULT hr;
+    try
+    {
+        hr = object->Initialize(width, height, pluginFile, configFile, logFile, resourcesFile, dataFile,
+                                geometryFile, window);
+    }
+    catch (...)
+    {
+        delete object;
+        throw;
+    }
+    if (FAILED(hr))
+    {
+        delete object;
+        return hr;
+    }
+    *map = object;
+    object->AddRef();
+    return S_OK;
+}
+
+CMap::CMap() = default;
+
+CMap::~CMap()
+{
+    // No line of ours may reach the log manager once the root starts going, from this thread
+    // or from the loader's worker.
+    Simple::CloseLog();
+    if (m_overlaySystem)
+    {
+        // The overlay system leaves before the root: its font manager unregisters itself from
+        // the resource group manager, which goes with the root.
+        if (m_sceneManager)
+            m_sceneManager->removeRenderQueueListener(m_overlaySystem);
+        OGRE_DELETE m_overlaySystem;
+        m_overlaySystem = nullptr;
+    }
+    if (m_root)
+    {
+        OGRE_DELETE m_root;
+        m_root = nullptr;
+    }
+    m_republicanName.clear();
+    m_democratName.clear();
+    m_stateEntities.clear();
+    m_lightAnimStates.clear();
+    m_lightTracks.clear();
+    m_lightAnimations.clear();
+    m_lights.clear();
+    m_lightNodes.clear();
+    m_failedData.Reset();
+    m_data.Reset();
+    m_geometryFile.clear();
+    m_dataFile.clear();
+}
+
+bool CMap::HandleMessage(UINT, UINT, UINT)
+{
+    return false;
+}
+
+HRESULT CMap::GetData(IData** data)
+{
+    if (!data)
+        return E_POINTER;
+    *data = m_data.Get();
+    if (*data)
+        (*data)->AddRef();
+    return S_OK;
+}
+
+HRESULT CMap::Initialize(int width, int height, const char* pluginFile, const char* configFile,
+                         const char* logFile, const char* resourcesFile, const char* dataFile,
+                         const char* geometryFile, HWND window)
+{
+    std::srand((unsigned)std::time(nullptr));
+    m_modeStartTick = GetTickCount();
+    m_width = width;
+    m_height = height;
+    m_dataFile = dataFile ? dataFile : "";
+    m_geometryFile = geometryFile ? geometryFile : "";
+
+    HRESULT hr = SetupRoot(pluginFile, configFile, logFile);
+    if (FAILED(hr))
+        return hr;
+    Simple::LogLine("Votescape::Created Root");
+
+    try
+    {
+        SetupResources(resourcesFile);
+        Simple::LogLine("Votescape::Created Resources");
+
+        hr = SetupRenderSystem();
+        if (FAILED(hr))
+            return hr;
+        Simple::LogLine("Votescape::Created Render System");
+
+        hr = SetupWindow(window);
+        if (FAILED(hr))
+            return hr;
+        Simple::LogLine("Votescape::Created Window");
+
+        hr = SetupSceneManager();
+        if (FAILED(hr))
+            return hr;
+        Simple::LogLine("Votescape::Created Scene Manager");
+
+        Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
+        Simple::LogLine("Votescape::Initialized Resources");
+
+        SetupCamera();
+        Simple::LogLine("Votescape::Created Camera");
+
+        SetupViewport();
+        Simple::LogLine("Votescape::Created ViewPort");
+
+        hr = SetupOverlay();
+        if (FAILED(hr))
+            return hr;
+        Simple::LogLine("Votescape::Created Overlay");
+
+        SetupLights();
+        Simple::LogLine("Votescape::Created Lights");
+
+        m_sceneReady = true;
+    }
+    catch (const Ogre::Exception& error)
+    {
+        Simple::SString line = Simple::FormatString("CMap - An exception has occured : %s",
+                                                    error.getFullDescription().c_str());
+        Simple::LogLine(line.c_str());
+        MessageBoxA(nullptr, error.getDescription().c_str(), line.c_str(), MB_TASKMODAL | MB_ICONERROR);
+    }
+
+    return StartDataLoader();
+}
+
+HRESULT CMap::SetupRoot(const char* pluginFile, const char* configFile, const char* logFile)
+{
+    m_root = OGRE_NEW Ogre::Root(pluginFile ? pluginFile : "", configFile ? configFile : "",
+                                 logFile ? logFile : "");
+    if (!m_root)
+        return E_FAIL;
+    Simple::OpenLog(Ogre::LogManager::getSingletonPtr());
+    // Registers the overlay and font script loaders, so that resource initialisation parses
+    // the overlay definitions.
+    m_overlaySystem = OGRE_NEW Ogre::OverlaySystem();
+    return S_OK;
+}
+
+void CMap::SetupResources(const char* resourcesFile)
+{
+    Ogre::ConfigFile file;
+    file.load(resourcesFile ? resourcesFile : "", "\t:=", true);
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    for (const auto& section : file.getSettingsBySection())
+    {
+        for (const auto& setting : section.second)
+            groups.addResourceLocation(setting.second, setting.first, section.first, false);
+    }
+}
+
+HRESULT CMap::SetupRenderSystem()
+{
+    const Ogre::RenderSystemList& renderSystems = m_root->getAvailableRenderers();
+    if (renderSystems.empty())
+        return E_FAIL;
+    const std::string& wanted = Simple::GetRenderSystemName();
+    for (Ogre::RenderSystem* renderSystem : renderSystems)
+    {
+        if (renderSystem && renderSystem->getName() == wanted)
+        {
+            m_root->setRenderSystem(renderSystem);
+            return S_OK;
+        }
+    }
+    return E_FAIL;
+}
+
+HRESULT CMap::SetupWindow(HWND window)
+{
+    if (m_root->initialise(false, "Votescape"))
+        return E_FAIL;
+
+    // Without an X11 window behind the handle the engine would open a window of its own.
+    unsigned long nativeWindow = GetNativeWindowHandle(window);
+    if (nativeWindow == 0)
+        return E_FAIL;
+
+    Ogre::NameValuePairList parameters;
+    parameters["externalWindowHandle"] = std::to_string(nativeWindow);
+    m_renderWindow = m_root->createRenderWindow("Sub Render Window", (unsigned)m_width, (unsigned)m_height,
+                                                false, &parameters);
+    if (!m_renderWindow)
+        return E_FAIL;
+    return S_OK;
+}
+
+HRESULT CMap::SetupSceneManager()
+{
+    m_sceneManager = m_root->createSceneManager(Ogre::DefaultSceneManagerFactory::FACTORY_TYPE_NAME,
+                                                "VotescapeSceneMgr");
+    if (!m_sceneManager)
+        return E_FAIL;
+    m_sceneManager->setAmbientLight(Ogre::ColourValue(1, 1, 1, 1));
+    m_sceneManager->addRenderQueueListener(m_overlaySystem);
+    return S_OK;
+}
+
+void CMap::SetupCamera()
+{
+    m_camera = m_sceneManager->createCamera("VotescapeCam");
+    m_camera->setNearClipDistance(5);
+
+    m_cameraNode = m_sceneManager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3::ZERO,
+                                                                          Ogre::Quaternion::IDENTITY);
+    m_cameraNode->attachObject(m_camera);
+
+    m_cameraAnimation = m_sceneManager->createAnimation("CameraTrack", 4);
+    m_cameraAnimation->setInterpolationMode(Ogre::Animation::IM_SPLINE);
+    m_cameraTrack = m_cameraAnimation->createNodeTrack(0, m_cameraNode);
+    m_cameraAnimState = m_sceneManager->createAnimationState("CameraTrack");
+}
+
+void CMap::SetupViewport()
+{
+    m_viewport = m_renderWindow->addViewport(m_camera, 0, 0, 0, 1, 1);
+    m_viewport->setBackgroundColour(Ogre::ColourValue(0, 0, 0, 1));
+}
+
+HRESULT CMap::SetupOverlay()
+{
+    Ogre::Overlay* overlay = Ogre::OverlayManager::getSingleton().getByName(kOverlayName);
+    if (!overlay)
+        return E_FAIL;
+    overlay->show();
+    HRESULT hr = CheckOverlay();
+    if (FAILED(hr))
+        return hr;
+    return ShowStatePanel(false);
+}
+
+HRESULT CMap::CheckOverlay()
+{
+    return Ogre::OverlayManager::getSingleton().getByName(kOverlayName) ? S_OK : E_FAIL;
+}
+
+HRESULT CMap::ShowStatePanel(bool show)
+{
+    Ogre::Overlay* overlay = Ogre::OverlayManager::getSingleton().getByName(kOverlayName);
+    if (!overlay)
+        return E_FAIL;
+    Ogre::OverlayContainer* panel = overlay->getChild(kStatePanelName);
+    if (!panel)
+        return E_FAIL;
+    if (show)
+        panel->show();
+    else
+        panel->hide();
+    return S_OK;
+}
+
+Ogre::OverlayElement* CMap::FindOverlayElement(const char* name)
+{
+    try
+    {
+        return Ogre::OverlayManager::getSingleton().getOverlayElement(name);
+    }
+    catch (const Ogre::Exception& error)
+    {
+        LogEngineException(error);
+        return nullptr;
+    }
+}
+
+void CMap::SetCaption(const char* element, const char* caption)
+{
+    if (Ogre::OverlayElement* overlayElement = FindOverlayElement(element))
+        overlayElement->setCaption(Ogre::DisplayString(std::string(caption ? caption : "")));
+}
+
+void CMap::SetupLights()
+{
+    Ogre::SceneNode* rootNode = m_sceneManager->getRootSceneNode();
+    for (int i = 0; i < kLightCount; ++i)
+    {
+        Ogre::SceneNode* node = rootNode->createChildSceneNode(Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY);
+        m_lightNodes.push_back(node);
+
+        Ogre::Light* light = m_sceneManager->createLight(Simple::FormatString("FrontLight-%d", i).c_str());
+        m_lights.push_back(light);
+        light->setType(Ogre::Light::LT_SPOTLIGHT);
+        light->setSpotlightRange(Ogre::Radian(10 * Ogre::Math::fDeg2Rad), Ogre::Radian(40 * Ogre::Math::fDeg2Rad),
+                                 1.0f);
+        node->attachObject(light);
+        // The light sits above its node and shines down; the node is what the track moves.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        light->setPosition(0, 0, 120);
+        light->setDirection(0, 0, -1);
+#pragma GCC diagnostic pop
+        light->setDiffuseColour(Ogre::ColourValue(1, 1, 1));
+
+        Simple::SString trackName = Simple::FormatString("FrontLightTrack-%d", i);
+        Ogre::Animation* animation = m_sceneManager->createAnimation(trackName.c_str(), 50);
+        animation->setInterpolationMode(Ogre::Animation::IM_SPLINE);
+        m_lightAnimations.push_back(animation);
+        m_lightTracks.push_back(animation->createNodeTrack(0, node));
+        m_lightAnimStates.push_back(m_sceneManager->createAnimationState(trackName.c_str()));
+    }
+}
+
+void CMap::RenderFrame()
+{
+    if (!m_sceneReady)
+        return;
+    try
+    {
+        RunDisplayModeStep();
+
+        DWORD elapsedTicks = GetTickCount() - m_lastFrameTick;
+        double seconds = (m_lastFrameTick == 0 || elapsedTicks == 0) ? 0.02 : elapsedTicks / 1000.0;
+        float elapsed = (float)seconds;
+
+        if (!m_cameraAnimState->hasEnded())
+            m_cameraAnimState->addTime(elapsed);
+        for (const auto& entity : m_stateEntities)
+            entity->Update(elapsed);
+        for (Ogre::AnimationState* state : m_lightAnimStates)
+        {
+            if (state && !state->hasEnded())
+                state->addTime(elapsed);
+        }
+        m_root->renderOneFrame();
+        m_lastFrameTick = GetTickCount();
+    }
+    catch (const Ogre::Exception& error)
+    {
+        // A frame runs inside a timer message: the engine's failure must not end the saver.
+        // The scene is left as it is and no further frame is drawn.
+        LogEngineException(error);
+        m_sceneReady = false;
+    }
+}
