@@ -1,0 +1,426 @@
+// Request handles: one HTTP transfer on a libcurl easy handle, driven through a multi handle
+// by the thread that calls, so that InternetCloseHandle on another thread can wake it with
+// curl_multi_wakeup. The body is streamed through a small buffer: the transfer pauses while
+// the buffer is full, so a large or endless body is never held here.
+//
+// Where the stand-in stops: one send per request; redirects are not followed (the redirect
+// response is the response); no cache, cookies, authentication schemes or asynchronous mode.
+#include "platform/inet/handle.h"
+
+#include "platform/win_kernel.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace inet
+{
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+// The body bytes held at most before the transfer pauses (plus one write of libcurl's).
+constexpr size_t kBufferLimit = 64 * 1024;
+
+// The longest single wait, so that a missed wake-up costs at most this long.
+constexpr int kLongestPollMs = 250;
+
+struct SRequest : SHandle
+{
+    SRequest() : SHandle(EKind::Request) {}
+    ~SRequest() override
+    {
+        if (easy && multi)
+            curl_multi_remove_handle(multi, easy);
+        if (easy)
+            curl_easy_cleanup(easy);
+        if (multi)
+            curl_multi_cleanup(multi);
+        curl_slist_free_all(headerList);
+    }
+
+    void Wake() override
+    {
+        if (multi)
+            curl_multi_wakeup(multi);
+    }
+
+    std::string verb;
+    std::string object;
+    std::string referrer;
+    std::string accept;
+
+    CURLM* multi = nullptr;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+
+    // Transfer state, touched only by the thread inside a call.
+    bool sent = false;          // HttpSendRequestA was called
+    bool connected = false;     // the connection stands; the request is going out
+    bool headersDone = false;   // the final response's headers are in
+    bool done = false;          // the transfer ended
+    DWORD doneError = 0;        // its failure, if it failed
+    bool paused = false;        // the body buffer was full
+    bool bodyTouched = false;   // a body byte was handed out
+    long status = 0;            // status of the response being received
+    Clock::time_point lastActivity;
+    std::string buffer;         // body bytes not yet read, from bufferStart on
+    size_t bufferStart = 0;
+
+    size_t Buffered() const { return buffer.size() - bufferStart; }
+};
+
+DWORD ErrorOf(CURLcode code)
+{
+    switch (code)
+    {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return ERROR_INTERNET_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT:
+        return ERROR_INTERNET_CANNOT_CONNECT;
+    case CURLE_OPERATION_TIMEDOUT:
+        return ERROR_INTERNET_TIMEOUT;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return ERROR_INTERNET_OPERATION_CANCELLED;
+    case CURLE_GOT_NOTHING:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return ERROR_INTERNET_CONNECTION_RESET;
+    default:
+        return ERROR_INTERNET_CONNECTION_ABORTED;
+    }
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user)
+{
+    SRequest* request = static_cast<SRequest*>(user);
+    size_t bytes = size * count;
+    if (request->Buffered() >= kBufferLimit)
+    {
+        request->paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    if (request->bufferStart > 0)
+    {
+        request->buffer.erase(0, request->bufferStart);
+        request->bufferStart = 0;
+    }
+    request->buffer.append(data, bytes);
+    request->lastActivity = Clock::now();
+    return bytes;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user)
+{
+    SRequest* request = static_cast<SRequest*>(user);
+    size_t bytes = size * count;
+    request->lastActivity = Clock::now();
+    if (bytes >= 5 && std::memcmp(data, "HTTP/", 5) == 0)
+    {
+        curl_easy_getinfo(request->easy, CURLINFO_RESPONSE_CODE, &request->status);
+        if (request->status == 0)
+        {
+            // The status line is handed over before libcurl records it: read it here.
+            const char* space = static_cast<const char*>(std::memchr(data, ' ', bytes));
+            request->status = space ? std::strtol(space + 1, nullptr, 10) : 0;
+        }
+    }
+    else if ((bytes == 2 && data[0] == '\r' && data[1] == '\n') || (bytes == 1 && data[0] == '\n'))
+    {
+        // The blank line after the headers; an interim (1xx) response is followed by another.
+        if (request->status >= 200)
+            request->headersDone = true;
+    }
+    return bytes;
+}
+
+int OnConnected(void* user, char*, char*, int, int)
+{
+    SRequest* request = static_cast<SRequest*>(user);
+    request->connected = true;
+    request->lastActivity = Clock::now();
+    return CURL_PREREQFUNC_OK;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    // Stops libcurl inside its own loops too, not only between our waits.
+    return static_cast<SRequest*>(user)->cancelled ? 1 : 0;
+}
+
+bool Fail(DWORD error)
+{
+    SetLastError(error);
+    return false;
+}
+
+// One round of the transfer: run libcurl, then wait up to the idle deadline for the socket,
+// a time-out of libcurl's or a wake-up. False, with the last error set, when the handle was
+// closed or the peer stayed silent longer than the time-out; a failed transfer is reported
+// through done and doneError instead.
+bool Step(SRequest& request)
+{
+    if (request.cancelled)
+        return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
+    int running = 0;
+    curl_multi_perform(request.multi, &running);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(request.multi, &queued))
+    {
+        if (message->msg == CURLMSG_DONE)
+        {
+            request.done = true;
+            CURLcode code = message->data.result;
+            request.doneError = code == CURLE_OK ? 0 : ErrorOf(code);
+            if (request.cancelled)
+                request.doneError = ERROR_INTERNET_OPERATION_CANCELLED;
+        }
+    }
+    if (request.cancelled)
+        return Fail(ERROR_INTERNET_OPERATION_CANCELLED);
+    if (request.done || request.Buffered() > 0)
+        return true;
+
+    int waitMs = kLongestPollMs;
+    if (request.connected)
+    {
+        // Send and receive time-outs bound each wait for the peer: the send time-out until the
+        // request is out, the receive time-out after.
+        long requestSize = 0;
+        curl_easy_getinfo(request.easy, CURLINFO_REQUEST_SIZE, &requestSize);
+        DWORD limit = requestSize > 0 ? Timeout(request, &SHandle::receiveTimeout, kDefaultReceiveTimeout)
+                                      : Timeout(request, &SHandle::sendTimeout, kDefaultSendTimeout);
+        auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - request.lastActivity);
+        long long left = (long long)limit - idle.count();
+        if (left <= 0)
+            return Fail(ERROR_INTERNET_TIMEOUT);
+        if (left < waitMs)
+            waitMs = (int)left;
+    }
+    curl_multi_poll(request.multi, nullptr, 0, waitMs, nullptr);
+    return true;
+}
+
+// Lets a paused transfer go on once the reader has made room.
+void Resume(SRequest& request)
+{
+    if (request.paused && request.Buffered() < kBufferLimit)
+    {
+        request.paused = false;
+        request.lastActivity = Clock::now();
+        curl_easy_pause(request.easy, CURLPAUSE_CONT);
+    }
+}
+
+// Waits until body bytes are buffered or the transfer has ended. False with the last error
+// on a failure, a time-out or cancelling, unless bytes are there to be read first.
+bool WaitForBody(SRequest& request)
+{
+    Resume(request);
+    while (request.Buffered() == 0 && !request.done)
+    {
+        if (!Step(request))
+            return false;
+    }
+    if (request.Buffered() == 0 && request.doneError != 0)
+        return Fail(request.doneError);
+    return true;
+}
+
+std::shared_ptr<SRequest> LookupRequest(HINTERNET value)
+{
+    return std::static_pointer_cast<SRequest>(Lookup(value, EKind::Request));
+}
+
+} // namespace
+} // namespace inet
+
+using namespace inet;
+
+HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LPCSTR, LPCSTR referrer,
+                           LPCSTR* acceptTypes, DWORD, DWORD_PTR)
+{
+    std::shared_ptr<SHandle> parent = Lookup(connect, EKind::Connect);
+    if (!parent)
+        return nullptr;
+    auto request = std::make_shared<SRequest>();
+    request->verb = verb && *verb ? verb : "GET";
+    request->object = objectName && *objectName ? objectName : "/";
+    if (request->object[0] != '/')
+        request->object.insert(0, 1, '/');
+    if (referrer)
+        request->referrer = referrer;
+    for (LPCSTR* type = acceptTypes; type && *type; ++type)
+        request->accept += (request->accept.empty() ? "" : ", ") + std::string(*type);
+    request->multi = curl_multi_init();
+    request->easy = curl_easy_init();
+    if (!request->multi || !request->easy)
+    {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return Register(std::move(request), std::move(parent));
+}
+
+BOOL HttpSendRequestA(HINTERNET value, LPCSTR headers, DWORD headersLength, LPVOID optional, DWORD optionalLength)
+{
+    std::shared_ptr<SRequest> request = LookupRequest(value);
+    if (!request)
+        return FALSE;
+    if (request->sent)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    request->sent = true;
+    const SHandle& connection = *request->parent;
+    const SHandle& internet = *connection.parent;
+    CURL* easy = request->easy;
+
+    std::string host = connection.server;
+    if (host.find(':') != std::string::npos && host.front() != '[')
+        host = "[" + host + "]";
+    std::string url = "http://" + host + ":" + std::to_string(connection.port) + request->object;
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // A cancelled transfer must not wait for a name lookup still running.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, internet.agent.c_str());
+    if (internet.direct)
+        curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    if (!connection.userName.empty())
+    {
+        curl_easy_setopt(easy, CURLOPT_USERNAME, connection.userName.c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, connection.password.c_str());
+    }
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     (long)Timeout(*request, &SHandle::connectTimeout, kDefaultConnectTimeout));
+    if (request->verb == "HEAD")
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    else if (request->verb != "GET")
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request->verb.c_str());
+    if (optional && optionalLength > 0)
+    {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, (long)optionalLength);
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, static_cast<const char*>(optional));
+        if (request->verb == "GET")
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET");
+    }
+    if (!request->referrer.empty())
+        curl_easy_setopt(easy, CURLOPT_REFERER, request->referrer.c_str());
+    if (!request->accept.empty())
+        request->headerList = curl_slist_append(request->headerList, ("Accept: " + request->accept).c_str());
+    if (headers)
+    {
+        // Extra headers, separated by CR LF; a length of -1 means up to the NUL.
+        std::string all = headersLength == (DWORD)-1 ? std::string(headers) : std::string(headers, headersLength);
+        size_t start = 0;
+        while (start < all.size())
+        {
+            size_t end = all.find("\r\n", start);
+            if (end == std::string::npos)
+                end = all.size();
+            if (end > start)
+                request->headerList = curl_slist_append(request->headerList, all.substr(start, end - start).c_str());
+            start = end + 2;
+        }
+    }
+    if (request->headerList)
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->headerList);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, request.get());
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, OnConnected);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, request.get());
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, request.get());
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+
+    request->lastActivity = Clock::now();
+    if (curl_multi_add_handle(request->multi, easy) != CURLM_OK)
+    {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    while (!request->headersDone && !request->done)
+    {
+        if (!Step(*request))
+            return FALSE;
+    }
+    if (!request->headersDone)
+    {
+        SetLastError(request->doneError != 0 ? request->doneError : ERROR_HTTP_INVALID_SERVER_RESPONSE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD InternetSetFilePointer(HINTERNET value, LONG distance, LONG* distanceHigh, DWORD method, DWORD_PTR)
+{
+    std::shared_ptr<SRequest> request = LookupRequest(value);
+    if (!request)
+        return (DWORD)-1;
+    if (distance != 0 || (distanceHigh && *distanceHigh != 0) || method != FILE_BEGIN || request->bodyTouched)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return (DWORD)-1;
+    }
+    return 0;
+}
+
+BOOL InternetQueryDataAvailable(HINTERNET value, LPDWORD bytesAvailable, DWORD, DWORD_PTR)
+{
+    std::shared_ptr<SRequest> request = LookupRequest(value);
+    if (!request)
+        return FALSE;
+    if (!bytesAvailable || !request->sent)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!WaitForBody(*request))
+        return FALSE;
+    *bytesAvailable = (DWORD)request->Buffered();
+    return TRUE;
+}
+
+BOOL InternetReadFile(HINTERNET value, LPVOID buffer, DWORD toRead, LPDWORD read)
+{
+    std::shared_ptr<SRequest> request = LookupRequest(value);
+    if (!request)
+        return FALSE;
+    if (!read || (!buffer && toRead > 0) || !request->sent)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // As WinINet does in synchronous mode: fill the buffer unless the body ends first.
+    DWORD total = 0;
+    while (total < toRead)
+    {
+        if (!WaitForBody(*request))
+        {
+            if (total > 0)
+                break; // the failure shows on the next call
+            *read = 0;
+            return FALSE;
+        }
+        size_t take = request->Buffered();
+        if (take == 0)
+            break; // end of the body
+        if (take > toRead - total)
+            take = toRead - total;
+        std::memcpy(static_cast<char*>(buffer) + total, request->buffer.data() + request->bufferStart, take);
+        request->bufferStart += take;
+        request->bodyTouched = true;
+        total += (DWORD)take;
+    }
+    *read = total;
+    return TRUE;
+}

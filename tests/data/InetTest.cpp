@@ -1,0 +1,232 @@
+// The WinINet stand-in against a real server on 127.0.0.1.
+#include "platform/win32.h"
+
+#include "TestHttpServer.h"
+#include "Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+using Connection = CTestHttpServer::CConnection;
+
+// One GET through the handle tree, as the loader makes it.
+struct SClient
+{
+    explicit SClient(unsigned short port, DWORD receiveTimeout = 2000)
+    {
+        internet = InternetOpenA("Votescape", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+        DWORD connectTimeout = 2000;
+        InternetSetOptionA(internet, INTERNET_OPTION_CONNECT_TIMEOUT, &connectTimeout, sizeof connectTimeout);
+        InternetSetOptionA(internet, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveTimeout, sizeof receiveTimeout);
+        InternetSetOptionA(internet, INTERNET_OPTION_SEND_TIMEOUT, &connectTimeout, sizeof connectTimeout);
+        connect = InternetConnectA(internet, "127.0.0.1", port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+        request = HttpOpenRequestA(connect, "GET", "/Votescape.xml", nullptr, nullptr, nullptr, 0, 0);
+    }
+    ~SClient()
+    {
+        if (request)
+            InternetCloseHandle(request);
+        if (connect)
+            InternetCloseHandle(connect);
+        if (internet)
+            InternetCloseHandle(internet);
+    }
+
+    // Sends; on failure error holds the last error.
+    bool Send()
+    {
+        BOOL sent = HttpSendRequestA(request, nullptr, 0, nullptr, 0);
+        error = sent ? 0 : GetLastError();
+        return sent;
+    }
+
+    // Reads the body as the loader does, until a query or read fails or reports 0.
+    bool ReadBody()
+    {
+        for (;;)
+        {
+            DWORD available = 0;
+            if (!InternetQueryDataAvailable(request, &available, 0, 0))
+            {
+                error = GetLastError();
+                return false;
+            }
+            if (available == 0)
+                return true;
+            std::string piece(available, '\0');
+            DWORD read = 0;
+            if (!InternetReadFile(request, piece.data(), available, &read))
+            {
+                error = GetLastError();
+                return false;
+            }
+            EXPECT_EQ(available, read);
+            body.append(piece, 0, read);
+        }
+    }
+
+    HINTERNET internet = nullptr;
+    HINTERNET connect = nullptr;
+    HINTERNET request = nullptr;
+    DWORD error = 0;
+    std::string body;
+};
+
+TEST(InetTest, GetSendsAgentAndPathAndStreamsTheBodyWhateverTheStatus)
+{
+    CWatchdog watchdog(20);
+    std::string body(300000, 'x'); // several times the stand-in's buffer
+    for (size_t i = 0; i < body.size(); i += 1000)
+        body[i] = (char)('a' + (i / 1000) % 26);
+    for (int status : {200, 500})
+    {
+        CTestHttpServer server(CTestHttpServer::Answer(status, body));
+        SClient client(server.Port());
+        ASSERT_TRUE(client.Send()) << client.error;
+        EXPECT_EQ(0u, InternetSetFilePointer(client.request, 0, nullptr, FILE_BEGIN, 0));
+        ASSERT_TRUE(client.ReadBody()) << client.error;
+        EXPECT_EQ(body, client.body) << status;
+        DWORD read = 1;
+        char byte;
+        EXPECT_TRUE(InternetReadFile(client.request, &byte, 1, &read));
+        EXPECT_EQ(0u, read);
+
+        std::vector<std::string> requests = server.Requests();
+        ASSERT_EQ(1u, requests.size());
+        EXPECT_EQ(0u, requests[0].find("GET /Votescape.xml HTTP/1.1\r\n")) << requests[0];
+        EXPECT_NE(std::string::npos, requests[0].find("\r\nUser-Agent: Votescape\r\n")) << requests[0];
+        EXPECT_NE(std::string::npos, requests[0].find("\r\nHost: 127.0.0.1:")) << requests[0];
+    }
+}
+
+TEST(InetTest, ReadFileFillsTheCallersBufferAcrossPieces)
+{
+    CWatchdog watchdog(20);
+    CTestHttpServer server([](Connection& connection, const std::string&) {
+        connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n01234");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        connection.Send("56789");
+    });
+    SClient client(server.Port());
+    ASSERT_TRUE(client.Send());
+    char buffer[16] = {};
+    DWORD read = 0;
+    ASSERT_TRUE(InternetReadFile(client.request, buffer, sizeof buffer, &read));
+    EXPECT_EQ(std::string("0123456789"), std::string(buffer, read));
+    EXPECT_EQ((DWORD)-1, InternetSetFilePointer(client.request, 0, nullptr, FILE_BEGIN, 0));
+}
+
+TEST(InetTest, TransferFailuresAndTheirErrors)
+{
+    CWatchdog watchdog(30);
+    struct SCase
+    {
+        const char* what;
+        CTestHttpServer::Handler handler;
+        bool sent;          // HttpSendRequestA succeeds
+        DWORD error;        // the error of the failing call
+        std::string body;   // what was read before the failure
+    } cases[] = {
+        {"silent after accepting", [](Connection& c, const std::string&) { c.WaitForClose(20); }, false,
+         ERROR_INTERNET_TIMEOUT, ""},
+        {"closes without a word", [](Connection&, const std::string&) {}, false, ERROR_HTTP_INVALID_SERVER_RESPONSE,
+         ""},
+        {"no status line", [](Connection& c, const std::string&) { c.Send("<html>nonsense</html>\n"); }, false,
+         ERROR_HTTP_INVALID_SERVER_RESPONSE, ""},
+        {"silent in the middle of the body",
+         [](Connection& c, const std::string&) {
+             c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhalf");
+             c.WaitForClose(20);
+         },
+         true, ERROR_INTERNET_TIMEOUT, "half"},
+        {"body cut short",
+         [](Connection& c, const std::string&) { c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort"); },
+         true, ERROR_INTERNET_CONNECTION_ABORTED, "short"},
+    };
+    for (SCase& c : cases)
+    {
+        CTestHttpServer server(c.handler);
+        SClient client(server.Port(), 300);
+        bool sent = client.Send();
+        EXPECT_EQ(c.sent, sent) << c.what;
+        if (sent)
+        {
+            EXPECT_FALSE(client.ReadBody()) << c.what;
+        }
+        EXPECT_EQ(c.error, client.error) << c.what;
+        EXPECT_EQ(c.body, client.body) << c.what;
+    }
+
+    SClient refused(RefusingPort());
+    EXPECT_FALSE(refused.Send());
+    EXPECT_EQ((DWORD)ERROR_INTERNET_CANNOT_CONNECT, refused.error);
+}
+
+TEST(InetTest, ClosingFromAnotherThreadCancelsABlockedCallPromptly)
+{
+    CWatchdog watchdog(20);
+    // Long time-outs: only the close can end these calls within the watchdog's time.
+    struct SCase
+    {
+        const char* what;
+        CTestHttpServer::Handler handler;
+        bool closeInternet; // close the root handle rather than the request
+    } cases[] = {
+        {"waiting for headers", [](Connection& c, const std::string&) { c.WaitForClose(30); }, false},
+        {"waiting for headers, root closed", [](Connection& c, const std::string&) { c.WaitForClose(30); }, true},
+        {"waiting for the body",
+         [](Connection& c, const std::string&) {
+             c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n");
+             c.WaitForClose(30);
+         },
+         true},
+    };
+    for (SCase& c : cases)
+    {
+        CTestHttpServer server(c.handler);
+        SClient client(server.Port(), 60000);
+        std::atomic<bool> inCall{false};
+        std::thread closer([&] {
+            while (!inCall)
+                std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            InternetCloseHandle(c.closeInternet ? client.internet : client.request);
+        });
+        inCall = true;
+        bool ok = client.Send() && client.ReadBody();
+        closer.join();
+        EXPECT_FALSE(ok) << c.what;
+        EXPECT_EQ((DWORD)ERROR_INTERNET_OPERATION_CANCELLED, client.error) << c.what;
+        if (c.closeInternet)
+            client.internet = nullptr;
+        else
+            client.request = nullptr;
+    }
+}
+
+TEST(InetTest, HandlesAreCheckedByValueAndKind)
+{
+    SClient client(RefusingPort());
+    EXPECT_FALSE(HttpSendRequestA(nullptr, nullptr, 0, nullptr, 0));
+    EXPECT_EQ((DWORD)ERROR_INVALID_HANDLE, GetLastError());
+    EXPECT_FALSE(HttpSendRequestA(client.connect, nullptr, 0, nullptr, 0));
+    EXPECT_EQ((DWORD)ERROR_INTERNET_INCORRECT_HANDLE_TYPE, GetLastError());
+    EXPECT_EQ(nullptr, HttpOpenRequestA(client.internet, "GET", "/", nullptr, nullptr, nullptr, 0, 0));
+
+    // Closing the root cancels what was made under it; the children are still closed one by one.
+    ASSERT_TRUE(InternetCloseHandle(client.internet));
+    EXPECT_FALSE(InternetCloseHandle(client.internet));
+    EXPECT_EQ((DWORD)ERROR_INVALID_HANDLE, GetLastError());
+    client.internet = nullptr;
+    EXPECT_FALSE(client.Send());
+    EXPECT_EQ((DWORD)ERROR_INTERNET_OPERATION_CANCELLED, client.error);
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+#include "TestHttpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace
+{
+
+// The loader's libcurl honours the proxy environment; the tests talk to loopback directly.
+struct SNoProxy
+{
+    SNoProxy()
+    {
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+            unsetenv(name);
+    }
+} g_noProxy;
+
+int ListenOnLoopback(unsigned short& port, bool listening)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        throw std::runtime_error("socket");
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || (listening && listen(fd, 16) != 0))
+        throw std::runtime_error("bind/listen");
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+} // namespace
+
+unsigned short RefusingPort()
+{
+    unsigned short port = 0;
+    int fd = ListenOnLoopback(port, false);
+    close(fd);
+    return port;
+}
+
+bool CTestHttpServer::CConnection::Send(const std::string& bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size())
+    {
+        if (m_stopping)
+            return false;
+        pollfd ready{m_socket, POLLOUT, 0};
+        if (poll(&ready, 1, 100) <= 0)
+            continue;
+        ssize_t n = send(m_socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += (size_t)n;
+    }
+    return true;
+}
+
+void CTestHttpServer::CConnection::WaitForClose(int seconds)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    char buffer[512];
+    while (!m_stopping && std::chrono::steady_clock::now() < end)
+    {
+        pollfd ready{m_socket, POLLIN, 0};
+        if (poll(&ready, 1, 50) > 0 && recv(m_socket, buffer, sizeof buffer, 0) <= 0)
+            return;
+    }
+}
+
+CTestHttpServer::CTestHttpServer(Handler handler) : m_handler(std::move(handler))
+{
+    m_listener = ListenOnLoopback(m_port, true);
+    m_acceptor = std::thread([this] { AcceptLoop(); });
+}
+
+CTestHttpServer::~CTestHttpServer()
+{
+    Stop();
+}
+
+void CTestHttpServer::Stop()
+{
+    if (m_stopping.exchange(true))
+        return;
+    m_acceptor.join();
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        workers.swap(m_workers);
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    close(m_listener);
+}
+
+std::vector<std::string> CTestHttpServer::Requests()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_requests;
+}
+
+void CTestHttpServer::AcceptLoop()
+{
+    while (!m_stopping)
+    {
+        pollfd ready{m_listener, POLLIN, 0};
+        if (poll(&ready, 1, 50) <= 0)
+            continue;
+        int socket = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (socket < 0)
+            continue;
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_workers.emplace_back([this, socket] { Serve(socket); });
+    }
+}
+
+void CTestHttpServer::Serve(int socket)
+{
+    // Reads the request head (a GET has no body), for at most five seconds.
+    std::string request;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    char buffer[1024];
+    while (request.find("\r\n\r\n") == std::string::npos && !m_stopping && std::chrono::steady_clock::now() < end)
+    {
+        pollfd ready{socket, POLLIN, 0};
+        if (poll(&ready, 1, 50) <= 0)
+            continue;
+        ssize_t n = recv(socket, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        request.append(buffer, (size_t)n);
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_requests.push_back(request);
+    }
+    CConnection connection(socket, m_stopping);
+    m_handler(connection, request);
+    // Lets the client read everything before the socket goes: closing with bytes unread
+    // would reset the connection.
+    shutdown(socket, SHUT_WR);
+    connection.WaitForClose(2);
+    close(socket);
+}
+
+std::string CTestHttpServer::Response(int status, const std::string& body)
+{
+    return "HTTP/1.1 " + std::to_string(status) + " Status\r\nContent-Type: text/xml\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+CTestHttpServer::Handler CTestHttpServer::Answer(int status, const std::string& body)
+{
+    return [status, body](CConnection& connection, const std::string&) {
+        connection.Send(Response(status, body));
+    };
+}
