@@ -1,0 +1,16 @@
+#version 120
+// Passes the view-space position and normal on so the fragment program lights per pixel.
+uniform mat4 worldViewProj;
+uniform mat4 worldView;
+
+varying vec3 viewPosition;
+varying vec3 viewNormal;
+varying vec2 texCoord;
+
+void main()
+{
+    gl_Position = worldViewProj * gl_Vertex;
+    viewPosition = (worldView * gl_Vertex).xyz;
+    viewNormal = mat3(worldView) * gl_Normal;
+    texCoord = gl_MultiTexCoord0.xy;
+}
