@@ -401,7 +401,7 @@ const PARTY_COLOURS = {
   Blue: [0.13, 0.32, 0.90],
 };
 // Share of the scene's ambient light a state reflects: low, so the spotlights stand out.
-const AMBIENT = 0.38;
+const AMBIENT = 0.5;
 
 export function fileStem(name) {
   return name.replace(/ /g, '_');

@@ -1,0 +1,361 @@
+// Renders the shipped states with the engine under a private Xvfb, set up as the scene
+// does (ambient light 1, eight white spotlights 120 units above nodes gliding at z 60,
+// pointing down), and checks that the materials compile and light per pixel: every
+// spotlight makes a bright, round pool of light on the map.
+#include "AssetFiles.h"
+
+#include <OGRE/Ogre.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+using namespace assets;
+
+namespace
+{
+
+const int kWidth = 800;
+const int kHeight = 600;
+
+// A private X server for the render window, stopped at the end.
+class Xvfb
+{
+public:
+    Xvfb()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0)
+        {
+            close(fds[0]);
+            int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // Xvfb writes its display number once it accepts connections.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (poll(&p, 1, 15000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (!number.empty())
+            m_display = ":" + number;
+    }
+    ~Xvfb()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    const std::string& Display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+// Ends the process if the engine hangs (a broken GL driver, say).
+class Watchdog
+{
+public:
+    explicit Watchdog(std::chrono::seconds limit)
+        : m_thread([this, limit] {
+              auto end = std::chrono::steady_clock::now() + limit;
+              while (!m_done && std::chrono::steady_clock::now() < end)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              if (!m_done)
+              {
+                  fprintf(stderr, "render check: watchdog expired\n");
+                  std::_Exit(3);
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        m_done = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
+struct Rgb
+{
+    int r, g, b;
+    int Sum() const { return r + g + b; }
+};
+
+class AssetRender : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_watchdog = new Watchdog(std::chrono::seconds(150));
+        s_xvfb = new Xvfb();
+        if (s_xvfb->Display().empty())
+            return;
+        setenv("DISPLAY", s_xvfb->Display().c_str(), 1);
+        mkdir(VOTESCAPE_SCREENSHOT_DIR, 0755);
+
+        // The engine's log goes to the file only, not to the test's output.
+        s_logs = new Ogre::LogManager();
+        s_logs->createLog(std::string(VOTESCAPE_SCREENSHOT_DIR) + "/assets-render.log", true, false, false);
+        s_root = new Ogre::Root("", "", "");
+        s_root->loadPlugin(std::string(VOTESCAPE_OGRE_PLUGIN_DIR) + "/RenderSystem_GL");
+        s_root->loadPlugin(std::string(VOTESCAPE_OGRE_PLUGIN_DIR) + "/Codec_STBI");
+        Ogre::RenderSystem* rs = s_root->getRenderSystemByName("OpenGL Rendering Subsystem");
+        if (!rs)
+            return;
+        s_root->setRenderSystem(rs);
+        s_root->initialise(false);
+        s_window = s_root->createRenderWindow("AssetRender", kWidth, kHeight, false);
+
+        auto& groups = Ogre::ResourceGroupManager::getSingleton();
+        groups.addResourceLocation(MediaDir() + "/materials", "FileSystem", "General");
+        groups.addResourceLocation(MediaDir() + "/textures/states", "FileSystem", "General");
+        groups.initialiseAllResourceGroups();
+
+        s_scene = s_root->createSceneManager("DefaultSceneManager", "AssetRenderMgr");
+        s_scene->setAmbientLight(Ogre::ColourValue(1, 1, 1, 1));
+        s_camera = s_scene->createCamera("AssetRenderCam");
+        s_camera->setNearClipDistance(5);
+        s_camera->setAspectRatio(float(kWidth) / kHeight);
+        s_cameraNode = s_scene->getRootSceneNode()->createChildSceneNode();
+        s_cameraNode->attachObject(s_camera);
+        s_window->addViewport(s_camera)->setBackgroundColour(Ogre::ColourValue(0, 0, 0, 1));
+
+        for (int i = 0; i < 8; ++i)
+        {
+            Ogre::SceneNode* node = s_scene->getRootSceneNode()->createChildSceneNode();
+            Ogre::Light* light = s_scene->createLight("AssetLight-" + std::to_string(i));
+            light->setType(Ogre::Light::LT_SPOTLIGHT);
+            light->setSpotlightRange(Ogre::Degree(10), Ogre::Degree(40), 1.0f);
+            node->attachObject(light);
+            // The scene puts the light 120 units above its node; here the node carries that
+            // offset. Attached lights shine along the node's -z.
+            light->setDiffuseColour(1, 1, 1);
+            s_lightNodes.push_back(node);
+        }
+        BuildStates();
+    }
+
+    static void BuildStates()
+    {
+        Documents docs = ReadDocuments();
+        std::map<std::string, std::pair<long, long>> poll;
+        for (const PollState& s : docs.poll)
+            poll[s.attributes.at("name")] = {std::stol(s.attributes.at("republican")),
+                                             std::stol(s.attributes.at("democrat"))};
+        for (const Geometry& g : docs.geometry)
+        {
+            auto [cx, cy] = Centre(g);
+            s_centres[g.name] = {cx, cy};
+            s_leads[g.name] = poll[g.name].first > poll[g.name].second ? 'R' : poll[g.name].first < poll[g.name].second ? 'D' : 'T';
+            // A point surely inside the state: the middle of its largest triangle.
+            double largest = -1;
+            for (const auto& t : g.triangles)
+            {
+                auto [ax, ay] = g.points[t[0]];
+                auto [bx, by] = g.points[t[1]];
+                auto [qx, qy] = g.points[t[2]];
+                double area = double(bx - ax) * (qy - ay) - double(by - ay) * (qx - ax);
+                if (area > largest)
+                {
+                    largest = area;
+                    s_inside[g.name] = {(ax + bx + qx) / 3.0f, (ay + by + qy) / 3.0f};
+                }
+            }
+            auto [r, d] = poll[g.name];
+            std::string material = (r > d ? "RedState" : r == d ? "PurpleState" : "BlueState") + Stem(g.name);
+            Ogre::ManualObject* mo = s_scene->createManualObject(g.name);
+            mo->begin(material, Ogre::RenderOperation::OT_TRIANGLE_LIST);
+            for (size_t i = 0; i < g.points.size(); ++i)
+            {
+                mo->position(float(g.points[i].first - cx), float(g.points[i].second - cy), 0);
+                mo->normal(0, 0, 1);
+                mo->textureCoord(float(g.texPoints[i].first) / g.texWidth, float(g.texPoints[i].second) / g.texHeight, 0);
+            }
+            for (const auto& t : g.triangles)
+                mo->triangle(t[0], t[1], t[2]);
+            mo->end();
+            Ogre::SceneNode* node = s_scene->getRootSceneNode()->createChildSceneNode();
+            node->attachObject(mo);
+            node->setPosition(float(cx), float(cy), 0);
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_root; // takes the window, scene and resources with it
+        s_root = nullptr;
+        delete s_logs;
+        delete s_xvfb;
+        delete s_watchdog;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(s_xvfb->Display().empty()) << "Xvfb did not start";
+        ASSERT_NE(s_window, nullptr) << "no OpenGL render window";
+    }
+
+    // Looks straight down from (x, y, z), renders and keeps the picture.
+    void Render(float x, float y, float z, const std::string& shot)
+    {
+        s_cameraNode->setPosition(x, y, z);
+        s_root->renderOneFrame();
+        s_root->renderOneFrame();
+        m_pixels.assign(size_t(kWidth) * kHeight * 4, 0);
+        Ogre::PixelBox box(kWidth, kHeight, 1, Ogre::PF_BYTE_RGBA, m_pixels.data());
+        s_window->copyContentsToMemory(Ogre::Box(0, 0, kWidth, kHeight), box);
+        m_camera = {x, y, z};
+        s_window->writeContentsToFile(std::string(VOTESCAPE_SCREENSHOT_DIR) + "/" + shot);
+    }
+
+    // The pixel showing map point (x, y) of the last picture.
+    Rgb At(float x, float y) const
+    {
+        float unitsPerPixel = 2 * m_camera[2] * std::tan(Ogre::Degree(22.5f).valueRadians()) / kHeight;
+        int px = int(std::lround(kWidth / 2.0 + (x - m_camera[0]) / unitsPerPixel));
+        int py = int(std::lround(kHeight / 2.0 - (y - m_camera[1]) / unitsPerPixel));
+        px = std::clamp(px, 0, kWidth - 1);
+        py = std::clamp(py, 0, kHeight - 1);
+        const uint8_t* p = &m_pixels[(size_t(py) * kWidth + px) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    static inline Watchdog* s_watchdog = nullptr;
+    static inline Xvfb* s_xvfb = nullptr;
+    static inline Ogre::LogManager* s_logs = nullptr;
+    static inline Ogre::Root* s_root = nullptr;
+    static inline Ogre::RenderWindow* s_window = nullptr;
+    static inline Ogre::SceneManager* s_scene = nullptr;
+    static inline Ogre::Camera* s_camera = nullptr;
+    static inline Ogre::SceneNode* s_cameraNode = nullptr;
+    static inline std::vector<Ogre::SceneNode*> s_lightNodes;
+    static inline std::map<std::string, std::pair<long, long>> s_centres;
+    static inline std::map<std::string, std::pair<float, float>> s_inside;
+    static inline std::map<std::string, char> s_leads; // R, D or T(ie)
+
+    std::vector<uint8_t> m_pixels;
+    std::array<float, 3> m_camera{};
+};
+
+TEST_F(AssetRender, EveryStateMaterialRunsTheLightingPrograms)
+{
+    for (const auto& [name, centre] : s_centres)
+    {
+        for (const char* prefix : {"RedState", "PurpleState", "BlueState"})
+        {
+            auto material = Ogre::MaterialManager::getSingleton().getByName(prefix + Stem(name));
+            ASSERT_TRUE(material) << prefix << Stem(name);
+            material->load();
+            Ogre::Technique* best = material->getBestTechnique();
+            ASSERT_NE(best, nullptr) << prefix << Stem(name);
+            EXPECT_TRUE(best->getPass(0)->hasFragmentProgram())
+                << prefix << Stem(name) << " fell back to per-vertex lighting";
+            if (best->getPass(0)->hasFragmentProgram())
+            {
+                EXPECT_EQ(best->getPass(0)->getTextureUnitState(0)->getTextureName(), Stem(name) + ".png");
+            }
+        }
+    }
+    for (const char* program : {"VotescapeStateVP", "VotescapeStateFP"})
+    {
+        auto gpu = Ogre::GpuProgramManager::getSingleton().getByName(program, "General");
+        ASSERT_TRUE(gpu) << program;
+        EXPECT_FALSE(gpu->hasCompileError()) << program << ": see " VOTESCAPE_SCREENSHOT_DIR "/assets-render.log";
+    }
+}
+
+// Eight pools, one per light (so every slot of the programs' light arrays is used), over
+// Kansas and its neighbours, seen from the overview height of the saver.
+TEST_F(AssetRender, SpotlightsMakeRoundPools)
+{
+    auto [kx, ky] = s_centres.at("Kansas");
+    const float spread = 330;
+    std::vector<std::pair<float, float>> spots;
+    for (int i = 0; i < 8; ++i)
+    {
+        // Two rows of four, clear of the state's name in the middle.
+        float x = kx + (i % 4 - 1.5f) * spread;
+        float y = ky + (i < 4 ? 250.0f : -250.0f);
+        spots.emplace_back(x, y);
+        s_lightNodes[i]->setPosition(x, y, 60 + 120);
+    }
+    Render(float(kx), float(ky), 1500, "assets-spotlights.png");
+
+    // Kansas is red: its red channel carries the light. The cone's outer edge lies about
+    // 65 units from the centre of a pool (half of 40 degrees at 180 units).
+    for (size_t i = 0; i < spots.size(); ++i)
+    {
+        SCOPED_TRACE("light " + std::to_string(i));
+        auto [x, y] = spots[i];
+        Rgb centre = At(x, y);
+        Rgb dark = At(x + 110, y);
+        EXPECT_GT(centre.r, 200) << "no pool of light";
+        EXPECT_LT(dark.r, 120) << "light outside the cone";
+        EXPECT_GT(centre.r, dark.r + 100);
+        // Round: the same brightness part of the way out in every direction (where the
+        // cone's falloff leaves the red channel below saturation).
+        int lo = 255, hi = 0;
+        for (int a = 0; a < 8; ++a)
+        {
+            float angle = a * float(M_PI) / 4;
+            int r = At(x + 50 * std::cos(angle), y + 50 * std::sin(angle)).r;
+            lo = std::min(lo, r);
+            hi = std::max(hi, r);
+        }
+        EXPECT_LT(hi - lo, 40) << "pool not round: " << lo << ".." << hi;
+        EXPECT_LT(hi, centre.r) << "pool not brightest in the middle";
+        EXPECT_GT(lo, dark.r) << "pool too small";
+    }
+}
+
+// The whole country from high above with the lights off the map: every state shows in
+// its party's colour where its geometry says it lies.
+TEST_F(AssetRender, EveryStateShowsInItsColourWhereItBelongs)
+{
+    for (Ogre::SceneNode* node : s_lightNodes)
+        node->setPosition(-5000, -5000, 180);
+    Render(5000, 2950, 9100, "assets-country.png");
+    for (const auto& [name, inside] : s_inside)
+    {
+        Rgb c = At(inside.first, inside.second);
+        if (s_leads[name] == 'R')
+        {
+            EXPECT_GT(c.r, c.b + 20) << name << " not red at " << inside.first << "," << inside.second;
+        }
+        else if (s_leads[name] == 'D')
+        {
+            EXPECT_GT(c.b, c.r + 20) << name << " not blue at " << inside.first << "," << inside.second;
+        }
+    }
+}
+
+} // namespace
