@@ -8,3 +8,4 @@
 #include "platform/win_shell.h"
 #include "platform/win_inet.h"
 #include "platform/win_scrnsave.h"
+#include "platform/win_resources.h"
