@@ -10,6 +10,7 @@ uniform vec4 lightDirection[8];      // view space
 uniform vec4 lightDiffuse[8];
 uniform vec4 lightAttenuation[8];    // range, constant, linear, quadratic
 uniform vec4 spotParams[8];          // cos(inner/2), cos(outer/2), falloff, 1; (1, 0, 0, 1) if not a spot
+uniform float sheen;                 // share of the light reflected whatever the colour
 
 varying vec3 viewPosition;
 varying vec3 viewNormal;
@@ -46,7 +47,9 @@ void main()
             float rho = dot(-l, normalize(lightDirection[i].xyz));
             spot = pow(clamp((rho - sp.y) / (sp.x - sp.y), 0.0, 1.0), sp.z);
         }
-        lit += diffuseColour.rgb * lightDiffuse[i].rgb * (diffuse * attenuation * spot);
+        // White light on coloured paper: mostly the paper's colour, a little white, so
+        // pools show as well on dark blue as on red.
+        lit += (diffuseColour.rgb + vec3(sheen)) * lightDiffuse[i].rgb * (diffuse * attenuation * spot);
     }
     vec4 texel = texture2D(stateMap, texCoord);
     gl_FragColor = vec4(texel.rgb * min(lit, vec3(1.0)), diffuseColour.a * texel.a);

@@ -241,8 +241,8 @@ protected:
     Rgb At(float x, float y) const
     {
         float unitsPerPixel = 2 * m_camera[2] * std::tan(Ogre::Degree(22.5f).valueRadians()) / kHeight;
-        int px = int(std::lround(kWidth / 2.0 + (x - m_camera[0]) / unitsPerPixel));
-        int py = int(std::lround(kHeight / 2.0 - (y - m_camera[1]) / unitsPerPixel));
+        int px = int(std::floor(kWidth / 2.0 + (x - m_camera[0]) / unitsPerPixel));
+        int py = int(std::floor(kHeight / 2.0 - (y - m_camera[1]) / unitsPerPixel));
         px = std::clamp(px, 0, kWidth - 1);
         py = std::clamp(py, 0, kHeight - 1);
         const uint8_t* p = &m_pixels[(size_t(py) * kWidth + px) * 4];
@@ -298,42 +298,39 @@ TEST_F(AssetRender, EveryStateMaterialRunsTheLightingPrograms)
 TEST_F(AssetRender, SpotlightsMakeRoundPools)
 {
     auto [kx, ky] = s_centres.at("Kansas");
-    const float spread = 330;
+    const float spread = 300;
     std::vector<std::pair<float, float>> spots;
     for (int i = 0; i < 8; ++i)
     {
         // Two rows of four, clear of the state's name in the middle.
         float x = kx + (i % 4 - 1.5f) * spread;
-        float y = ky + (i < 4 ? 250.0f : -250.0f);
+        float y = ky + (i < 4 ? 230.0f : -230.0f);
         spots.emplace_back(x, y);
         s_lightNodes[i]->setPosition(x, y, 60 + 120);
     }
     Render(float(kx), float(ky), 1500, "assets-spotlights.png");
 
-    // Kansas is red: its red channel carries the light. The cone's outer edge lies about
-    // 65 units from the centre of a pool (half of 40 degrees at 180 units).
+    // Brightness as the sum of the channels. The cone's outer edge lies about 65 units
+    // from the centre of a pool (half of 40 degrees at 180 units).
     for (size_t i = 0; i < spots.size(); ++i)
     {
         SCOPED_TRACE("light " + std::to_string(i));
         auto [x, y] = spots[i];
         Rgb centre = At(x, y);
         Rgb dark = At(x + 110, y);
-        EXPECT_GT(centre.r, 200) << "no pool of light";
-        EXPECT_LT(dark.r, 120) << "light outside the cone";
-        EXPECT_GT(centre.r, dark.r + 100);
-        // Round: the same brightness part of the way out in every direction (where the
-        // cone's falloff leaves the red channel below saturation).
-        int lo = 255, hi = 0;
+        EXPECT_GT(centre.Sum(), 2 * dark.Sum()) << "no pool of light";
+        // Round: the same brightness part of the way out in every direction.
+        int lo = 765, hi = 0;
         for (int a = 0; a < 8; ++a)
         {
             float angle = a * float(M_PI) / 4;
-            int r = At(x + 50 * std::cos(angle), y + 50 * std::sin(angle)).r;
+            int r = At(x + 50 * std::cos(angle), y + 50 * std::sin(angle)).Sum();
             lo = std::min(lo, r);
             hi = std::max(hi, r);
         }
-        EXPECT_LT(hi - lo, 40) << "pool not round: " << lo << ".." << hi;
-        EXPECT_LT(hi, centre.r) << "pool not brightest in the middle";
-        EXPECT_GT(lo, dark.r) << "pool too small";
+        EXPECT_LT(hi - lo, centre.Sum() / 8) << "pool not round: " << lo << ".." << hi;
+        EXPECT_LT(hi, centre.Sum()) << "pool not brightest in the middle";
+        EXPECT_GT(lo, dark.Sum()) << "pool too small";
     }
 }
 

@@ -37,6 +37,8 @@ const TEX_PAD = 3;
 const RIM_WIDTH = 6;
 const RIM_FADE = 25;
 const NAME_MAX_WIDTH = 360;
+// Labels shorter than the name, where the name would be too small to read.
+const LABELS = { 'District of Columbia': 'DC' };
 
 // The projection us-atlas used for its pre-projected file, for the graticule.
 const albers = geoAlbersUsa().scale(1300).translate([487.5, 305]);
@@ -330,7 +332,7 @@ function placeName(name, dist, layout) {
   const badIn = (x, y, w, h) => sat[(y + h) * (width + 1) + x + w] - sat[y * (width + 1) + x + w] - sat[(y + h) * (width + 1) + x] + sat[y * (width + 1) + x];
   const cx = width / 2, cy = height / 2;
   let best = null;
-  for (let scale = 5; scale >= 1; --scale) {
+  for (let scale = 16; scale >= 1; --scale) {
     for (const lines of layouts) {
       const lineGap = 3 * scale;
       const bw = Math.max(...lines.map(textWidth)) * scale + 2;
@@ -379,13 +381,16 @@ function renderTexture(name, rings, layout) {
   drawGraticule(img, layout, GRID);
   // A dark rim along the outline that fades inwards; outside pixels take the rim
   // colour so texture filtering at the edge does not lighten it.
-  const rim = Math.max(1.5, RIM_WIDTH * layout.k), fade = Math.max(3, RIM_FADE * layout.k);
+  // Small states (the District) get a rim in proportion, or it would cover them.
+  const size = Math.min(layout.width, layout.height) / layout.k;
+  const rim = Math.max(1.5, Math.min(RIM_WIDTH, size * 0.03) * layout.k);
+  const fade = Math.max(3, Math.min(RIM_FADE, size * 0.1) * layout.k);
   for (let i = 0; i < img.length; ++i) {
     const d = dist[i];
     if (d <= rim) img[i] = EDGE;
     else if (d < rim + fade) img[i] = Math.round(EDGE + (Math.max(img[i], PAPER - 8) - EDGE) * (d - rim) / fade);
   }
-  const placement = placeName(name, dist, layout);
+  const placement = placeName(LABELS[name] || name, dist, layout);
   if (placement) drawName(img, width, height, placement, INK, PAPER);
   else console.warn(`${name}: no room for the name`);
   const png = new PNG({ width, height, colorType: 0, inputColorType: 0, bitDepth: 8 });
