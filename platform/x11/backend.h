@@ -1,0 +1,42 @@
+// Internal to the platform layer: what the window layer asks of X11. No Xlib types here.
+// The process has one display connection, opened on first use after XInitThreads; every
+// function works without a display and then does nothing (or reports failure).
+#pragma once
+
+#include "platform/win_types.h"
+
+#include <string>
+
+namespace platform
+{
+namespace x11
+{
+
+// True when the display could be opened ($DISPLAY). Any thread.
+bool Available();
+// The connection's descriptor for poll(), -1 without a display. Any thread.
+int ConnectionDescriptor();
+// Reads every event waiting on the connection and hands each to the thread owning its window
+// (as input, a paint request or a new size). Any thread that waits on the connection.
+void PumpEvents();
+
+// Creates an X window with the default visual and depth (so that GLX can render into it),
+// inside parent (0 for the root window), at rect (relative to the parent). Top-level windows
+// get the title, WM_DELETE_WINDOW and, for a popup covering the screen, the full-screen
+// state. The window is not mapped. Returns 0 on failure. Any thread.
+unsigned long CreateNativeWindow(unsigned long parent, const RECT& rect, DWORD style, DWORD exStyle,
+                                 const std::u16string& title);
+void DestroyNativeWindow(unsigned long window);
+// Checks that a window someone else owns exists and reads its rectangle in screen
+// coordinates; starts listening to its size and exposure only. False when it does not exist.
+bool AdoptBorrowedWindow(unsigned long window, RECT* screenRect);
+// Stops listening to a borrowed window; the window itself is left alone.
+void ReleaseBorrowedWindow(unsigned long window);
+void ShowNativeWindow(unsigned long window, bool show);
+void MoveNativeWindow(unsigned long window, const RECT& rect);
+void SetNativeTitle(unsigned long window, const std::u16string& title);
+// Applies a cursor handle (or the hidden pointer) to a window.
+void ApplyCursor(unsigned long window, HCURSOR cursor);
+
+} // namespace x11
+} // namespace platform

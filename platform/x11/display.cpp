@@ -1,0 +1,108 @@
+// The process's display connection, its atoms and the handling of X errors.
+#include "platform/x11/display.h"
+#include "platform/user/thread_queue.h"
+#include "platform/x11/backend.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace platform
+{
+namespace x11
+{
+
+namespace
+{
+
+Display* g_display = nullptr;
+Atoms g_atoms;
+std::once_flag g_open;
+
+std::recursive_mutex g_trapLock;
+bool g_trapping = false;
+bool g_trapped = false;
+
+int OnError(Display* display, XErrorEvent* error)
+{
+    if (g_trapping)
+    {
+        g_trapped = true;
+        return 0;
+    }
+    char text[128] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "votescape: X error: %s (request %d.%d)\n", text, error->request_code, error->minor_code);
+    return 0;
+}
+
+void Open()
+{
+    if (!std::getenv("DISPLAY"))
+        return;
+    XInitThreads();
+    g_display = XOpenDisplay(nullptr);
+    if (!g_display)
+        return;
+    XSetErrorHandler(OnError);
+    const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING",
+                           "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_ABOVE", "_NET_WM_PID"};
+    Atom atoms[8];
+    XInternAtoms(g_display, const_cast<char**>(names), 8, False, atoms);
+    g_atoms = Atoms{atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7]};
+}
+
+} // namespace
+
+Display* TheDisplay()
+{
+    std::call_once(g_open, Open);
+    return g_display;
+}
+
+const Atoms& TheAtoms()
+{
+    return g_atoms;
+}
+
+ErrorTrap::ErrorTrap(Display* display) : m_display(display)
+{
+    g_trapLock.lock();
+    XSync(m_display, False); // errors of earlier requests are not ours
+    g_trapping = true;
+    g_trapped = false;
+}
+
+ErrorTrap::~ErrorTrap()
+{
+    XSync(m_display, False);
+    g_trapping = false;
+    g_trapLock.unlock();
+    AfterRoundTrip(m_display);
+}
+
+bool ErrorTrap::Failed()
+{
+    XSync(m_display, False);
+    return g_trapped;
+}
+
+void AfterRoundTrip(Display* display)
+{
+    if (XQLength(display) > 0)
+        WakeQueuesWithNativeWindows();
+}
+
+bool Available()
+{
+    return TheDisplay() != nullptr;
+}
+
+int ConnectionDescriptor()
+{
+    Display* display = TheDisplay();
+    return display ? ConnectionNumber(display) : -1;
+}
+
+} // namespace x11
+} // namespace platform

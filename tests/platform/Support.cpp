@@ -1,0 +1,124 @@
+#include "Support.h"
+
+#include <condition_variable>
+#include <map>
+#include <thread>
+
+namespace test
+{
+
+CRecorder g_recorder;
+const WCHAR* const kRecordingClass = u"PlatformTestRecorder";
+
+namespace
+{
+std::mutex g_answerLock;
+std::map<UINT, std::function<LRESULT(HWND, WPARAM, LPARAM)>> g_answers;
+} // namespace
+
+void CRecorder::Add(const SSeen& seen)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_seen.push_back(seen);
+}
+
+std::vector<SSeen> CRecorder::All()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_seen;
+}
+
+std::vector<UINT> CRecorder::Codes(HWND window)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<UINT> codes;
+    for (const SSeen& seen : m_seen)
+        if (!window || seen.window == window)
+            codes.push_back(seen.message);
+    return codes;
+}
+
+void CRecorder::Clear()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_seen.clear();
+}
+
+void SetAnswer(UINT message, std::function<LRESULT(HWND, WPARAM, LPARAM)> answer)
+{
+    std::lock_guard<std::mutex> guard(g_answerLock);
+    g_answers[message] = std::move(answer);
+}
+
+void ClearAnswers()
+{
+    std::lock_guard<std::mutex> guard(g_answerLock);
+    g_answers.clear();
+}
+
+LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    g_recorder.Add({window, message, wParam, lParam, GetCurrentThreadId()});
+    std::function<LRESULT(HWND, WPARAM, LPARAM)> answer;
+    {
+        std::lock_guard<std::mutex> guard(g_answerLock);
+        auto found = g_answers.find(message);
+        if (found != g_answers.end())
+            answer = found->second;
+    }
+    if (answer)
+        return answer(window, wParam, lParam);
+    if (message == WM_CREATE)
+        return 0;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND CreateHiddenWindow(HWND parent, LPVOID param)
+{
+    WNDCLASSW windowClass = {};
+    windowClass.style = CS_GLOBALCLASS;
+    windowClass.lpfnWndProc = RecordingProc;
+    windowClass.lpszClassName = kRecordingClass;
+    RegisterClassW(&windowClass); // fails after the first time, which is fine
+    return CreateWindowExW(0, kRecordingClass, u"", WS_CHILD, 0, 0, 0, 0, parent ? parent : GetDesktopWindow(),
+                           nullptr, nullptr, param);
+}
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    DWORD self = GetCurrentThreadId();
+    std::mutex lock;
+    std::condition_variable finished;
+    bool over = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> guard(lock);
+        if (!finished.wait_for(guard, limit, [&] { return over; }))
+            PostThreadMessageW(self, WM_WATCHDOG, 0, 0);
+    });
+    bool ok = true;
+    MSG message;
+    while (!done())
+    {
+        BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got <= 0 || (message.hwnd == nullptr && message.message == WM_WATCHDOG))
+        {
+            ok = got > 0 ? false : done();
+            break;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        over = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+    // A watchdog message posted just as the loop ended must not reach the next test.
+    while (PeekMessageW(&message, reinterpret_cast<HWND>(-1), WM_WATCHDOG, WM_WATCHDOG, PM_REMOVE))
+    {
+    }
+    return ok;
+}
+
+} // namespace test
