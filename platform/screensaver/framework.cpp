@@ -1,12 +1,188 @@
-// The screen-saver framework's run: being written.
+// The screen-saver framework's run: command line, seeding, the saver window, the message
+// loop, and stopping on SIGTERM or SIGINT.
 #include "platform/screensaver/framework.h"
+#include "platform/screensaver/command_line.h"
+#include "platform/screensaver/configure.h"
+#include "platform/screensaver/saver.h"
+#include "platform/screensaver/seeding.h"
+#include "platform/screensaver/stop_signals.h"
+#include "platform/user/borrowed.h"
+#include "platform/x11/backend.h"
+#include "platform/x11/message_box.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#ifndef VOTESCAPE_OGRE_PLUGIN_DIR
+#define VOTESCAPE_OGRE_PLUGIN_DIR ""
+#endif
 
 namespace platform
 {
 
-int RunScreenSaver(int, char**, const SaverCallbacks&)
+namespace
 {
+
+const char* const kVersionLine = "votescape 1.4";
+const WCHAR* const kControlClass = u"VotescapeFrameworkControl";
+const UINT WM_FRAMEWORK_STOP = WM_USER + 1;
+const DWORD kStopGraceMs = 5000;
+const int kWindowWidth = 1024;
+const int kWindowHeight = 768;
+
+bool g_showFps = false;
+bool g_creating = false;      // the saver window is inside CreateWindowExW
+bool g_stopRequested = false; // a stop signal came while it was
+
+// The framework's hidden window: the stop watcher posts to it. Nested loops (a message box
+// during set-up) dispatch it too, so a stop is seen whatever the window thread is doing.
+LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_FRAMEWORK_STOP)
+        return DefWindowProcW(window, message, wParam, lParam);
+    g_stopRequested = true;
+    CloseMessageBoxes();
+    if (!g_creating)
+    {
+        if (HWND saver = SaverWindow())
+            DestroyWindow(saver); // the normal way: WM_DESTROY reaches ScreenSaverProc
+        else
+            PostQuitMessage(0);
+    }
     return 0;
 }
+
+bool StartControl()
+{
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = ControlProc;
+    windowClass.lpszClassName = kControlClass;
+    RegisterClassW(&windowClass);
+    HWND control = CreateWindowExW(0, kControlClass, nullptr, WS_CHILD, 0, 0, 0, 0, GetDesktopWindow(), nullptr,
+                                   hMainInstance, nullptr);
+    return control && StartStopWatcher(control, WM_FRAMEWORK_STOP, kStopGraceMs);
+}
+
+// The window to borrow for -root: the one XScreenSaver names, else the root window.
+bool RootTarget(unsigned long* window)
+{
+    const char* named = std::getenv("XSCREENSAVER_WINDOW");
+    if (named && named[0])
+        return ParseWindowId(named, window);
+    *window = 0;
+    return true;
+}
+
+HWND CreateSaverWindow(const CommandLine& line)
+{
+    int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    switch (line.mode)
+    {
+    case SaverMode::FullScreen:
+        ShowCursor(FALSE);
+        return CreateWindowExW(WS_EX_TOPMOST, kSaverClass, u"Votescape", WS_POPUP | WS_VISIBLE, 0, 0, screenWidth,
+                               screenHeight, nullptr, nullptr, hMainInstance, nullptr);
+    case SaverMode::Window: {
+        int width = kWindowWidth < screenWidth ? kWindowWidth : screenWidth;
+        int height = kWindowHeight < screenHeight ? kWindowHeight : screenHeight;
+        return CreateWindowExW(0, kSaverClass, u"Votescape", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               (screenWidth - width) / 2, (screenHeight - height) / 2, width, height, nullptr,
+                               nullptr, hMainInstance, nullptr);
+    }
+    default:
+        return CreateBorrowedWindowW(kSaverClass, line.window, nullptr);
+    }
+}
+
+int RunSaver(const CommandLine& originalLine, const SaverCallbacks& callbacks)
+{
+    CommandLine line = originalLine;
+    if (line.mode == SaverMode::Root && !RootTarget(&line.window))
+    {
+        std::fprintf(stderr, "votescape: XSCREENSAVER_WINDOW is not a window id\n");
+        return 1;
+    }
+    if (!x11::Available())
+    {
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "votescape: cannot open display \"%s\"\n", display ? display : "");
+        return 1;
+    }
+    if (line.mode == SaverMode::Root && line.window == 0)
+        line.window = x11::RootWindowId();
+
+    SeedApplicationData(FindMediaFolder(), ApplicationDataFolder(), VOTESCAPE_OGRE_PLUGIN_DIR);
+
+    bool ownWindow = line.mode == SaverMode::Window || line.mode == SaverMode::FullScreen;
+    SetMessageBoxWindowsAllowed(ownWindow);
+    if (!RegisterSaverClass(callbacks, line.mode))
+        return 1;
+    g_creating = true;
+    HWND saver = CreateSaverWindow(line);
+    g_creating = false;
+    if (!saver)
+    {
+        if (g_stopRequested)
+            return 0;
+        if (ownWindow)
+            std::fprintf(stderr, "votescape: the saver window could not be created\n");
+        else
+            std::fprintf(stderr, "votescape: there is no window 0x%lx to draw into\n", line.window);
+        return 1;
+    }
+    if (g_stopRequested && IsWindow(saver))
+        DestroyWindow(saver);
+
+    MSG message;
+    BOOL got;
+    while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0)
+    {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return got == 0 ? int(message.wParam) : 1;
+}
+
+} // namespace
+
+bool FrameworkShowsFrameRate()
+{
+    return g_showFps;
+}
+
+int RunScreenSaver(int argc, char** argv, const SaverCallbacks& callbacks)
+{
+    CommandLine line = ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    switch (line.action)
+    {
+    case CommandLine::Action::Help:
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::puts(kVersionLine);
+        return 0;
+    case CommandLine::Action::Error:
+        std::fprintf(stderr, "votescape: %s\n%s", line.error.c_str(), UsageText().c_str());
+        return 1;
+    case CommandLine::Action::Run:
+        break;
+    }
+
+    g_showFps = line.showFps;
+    hMainInstance = reinterpret_cast<HINSTANCE>(&RunScreenSaver); // any stable non-null value
+    if (line.mode == SaverMode::Configure)
+        return RunConfiguration(callbacks);
+
+    BlockStopSignals(); // before the first thread, so that only the watcher takes them
+    if (!StartControl())
+    {
+        std::fprintf(stderr, "votescape: cannot start\n");
+        return 1;
+    }
+    return RunSaver(line, callbacks);
+}
+
 
 } // namespace platform

@@ -18,4 +18,7 @@ struct SaverCallbacks
 // before any other thread exists.
 int RunScreenSaver(int argc, char** argv, const SaverCallbacks& callbacks);
 
+// Whether the command line asked for the frame rate in a corner (-fps). Window thread.
+bool FrameworkShowsFrameRate();
+
 } // namespace platform

@@ -1,4 +1,5 @@
 // Creating and destroying windows, and their default procedure.
+#include "platform/user/borrowed.h"
 #include "platform/user/classes.h"
 #include "platform/user/loop.h"
 #include "platform/user/text.h"
@@ -77,8 +78,13 @@ void ForgetWindowsOfEndedThread(DWORD threadId)
 
 using namespace platform;
 
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
-                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+namespace platform
+{
+
+// CreateWindowExW, and the saver's window on a borrowed X window (borrowedNative != 0).
+HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                          int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param,
+                          unsigned long borrowedNative)
 {
     WindowClass windowClass;
     if (!LookupClass(className, &windowClass))
@@ -125,7 +131,13 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     window->style = style;
     window->exStyle = exStyle;
     window->rect = RECT{x, y, x + width, y + height};
-    if (!hidden)
+    if (borrowedNative)
+    {
+        window->native = borrowedNative;
+        window->borrowed = true;
+        window->queue->nativeWindows.fetch_add(1);
+    }
+    else if (!hidden)
     {
         window->native = x11::CreateNativeWindow(child ? parentNative : 0, window->rect, style, exStyle,
                                                  CopyText(windowName));
@@ -153,9 +165,34 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     }
     if (!IsWindow(handle))
         return nullptr; // destroyed while it was being created
-    if (style & WS_VISIBLE)
-        ShowWindow(handle, SW_SHOW);
+    // Shown after WM_CREATE, as on Windows.
+    if ((style & WS_VISIBLE) && window->native && !borrowedNative)
+        x11::ShowNativeWindow(window->native, true);
     return handle;
+}
+
+HWND CreateBorrowedWindowW(LPCWSTR className, unsigned long native, LPVOID param)
+{
+    RECT rect;
+    if (!x11::AdoptBorrowedWindow(native, &rect))
+    {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    HWND window = CreateWindowInternal(0, className, nullptr, WS_VISIBLE, rect.left, rect.top, rect.right - rect.left,
+                                       rect.bottom - rect.top, nullptr, nullptr, nullptr, param, native);
+    if (!window)
+        x11::ReleaseBorrowedWindow(native);
+    return window;
+}
+
+} // namespace platform
+
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+{
+    return CreateWindowInternal(exStyle, className, windowName, style, x, y, width, height, parent, menu, instance,
+                                param, 0);
 }
 
 BOOL DestroyWindow(HWND handle)

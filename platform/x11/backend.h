@@ -16,6 +16,8 @@ namespace x11
 bool Available();
 // The connection's descriptor for poll(), -1 without a display. Any thread.
 int ConnectionDescriptor();
+// The root window of the default screen, 0 without a display. Any thread.
+unsigned long RootWindowId();
 // Reads every event waiting on the connection and hands each to the thread owning its window
 // (as input, a paint request or a new size). Any thread that waits on the connection.
 void PumpEvents();

@@ -98,6 +98,12 @@ bool Available()
     return TheDisplay() != nullptr;
 }
 
+unsigned long RootWindowId()
+{
+    Display* display = TheDisplay();
+    return display ? DefaultRootWindow(display) : 0;
+}
+
 int ConnectionDescriptor()
 {
     Display* display = TheDisplay();

@@ -1,0 +1,223 @@
+// MessageBoxA: the caption and text on standard error, always; a small modal X11 box with
+// an OK button when the saver has a window of its own. The box runs a nested message loop,
+// as on Windows, and the thread's other windows get no input while it is up (task-modal).
+#include "platform/user/text.h"
+#include "platform/user/thread_queue.h"
+#include "platform/x11/backend.h"
+#include "platform/x11/display.h"
+#include "platform/x11/message_box.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace platform
+{
+
+namespace
+{
+
+std::atomic<bool> g_allowed{false};
+
+const int kMargin = 16;
+const int kButtonWidth = 80;
+const int kButtonHeight = 26;
+const int kMaxTextWidth = 560;
+const WCHAR* const kBoxClass = u"VotescapeMessageBox";
+
+struct Box
+{
+    HWND window = nullptr;
+    std::vector<std::string> lines;
+    XFontStruct* font = nullptr;
+    RECT button{};
+};
+thread_local std::vector<Box*> t_boxes; // nested boxes, innermost last
+
+Box* FindBox(HWND window)
+{
+    for (Box* box : t_boxes)
+        if (box->window == window)
+            return box;
+    return nullptr;
+}
+
+int TextWidth(XFontStruct* font, const std::string& text)
+{
+    return XTextWidth(font, text.c_str(), int(text.size()));
+}
+
+// Greedy word wrap of each paragraph to the widest line the box allows.
+std::vector<std::string> Wrap(XFontStruct* font, const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        size_t end = text.find('\n', start);
+        std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string line;
+        size_t at = 0;
+        while (at < paragraph.size())
+        {
+            size_t space = paragraph.find(' ', at);
+            std::string word = paragraph.substr(at, space == std::string::npos ? std::string::npos : space - at);
+            std::string candidate = line.empty() ? word : line + " " + word;
+            if (!line.empty() && TextWidth(font, candidate) > kMaxTextWidth)
+            {
+                lines.push_back(line);
+                line = word;
+            }
+            else
+                line = candidate;
+            at = space == std::string::npos ? paragraph.size() : space + 1;
+        }
+        lines.push_back(line);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+void Paint(Box& box)
+{
+    Display* display = x11::TheDisplay();
+    ::Window window = ::Window(GetNativeWindowHandle(box.window));
+    int screen = DefaultScreen(display);
+    GC gc = XCreateGC(display, window, 0, nullptr);
+    XSetFont(display, gc, box.font->fid);
+    RECT client;
+    GetClientRect(box.window, &client);
+    XSetForeground(display, gc, WhitePixel(display, screen));
+    XFillRectangle(display, window, gc, 0, 0, unsigned(client.right), unsigned(client.bottom));
+    XSetForeground(display, gc, BlackPixel(display, screen));
+    int lineHeight = box.font->ascent + box.font->descent;
+    int y = kMargin + box.font->ascent;
+    for (const std::string& line : box.lines)
+    {
+        XDrawString(display, window, gc, kMargin, y, line.c_str(), int(line.size()));
+        y += lineHeight;
+    }
+    const RECT& b = box.button;
+    XDrawRectangle(display, window, gc, b.left, b.top, unsigned(b.right - b.left), unsigned(b.bottom - b.top));
+    int labelX = (b.left + b.right - TextWidth(box.font, "OK")) / 2;
+    int labelY = (b.top + b.bottom + box.font->ascent - box.font->descent) / 2;
+    XDrawString(display, window, gc, labelX, labelY, "OK", 2);
+    XFreeGC(display, gc);
+    XFlush(display);
+}
+
+LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Box* box = FindBox(window);
+    switch (message)
+    {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        if (box)
+            Paint(*box);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_RETURN || wParam == VK_ESCAPE || wParam == VK_SPACE)
+            DestroyWindow(window);
+        return 0;
+    case WM_LBUTTONUP: {
+        int x = short(LOWORD(lParam)), y = short(HIWORD(lParam));
+        if (box && x >= box->button.left && x < box->button.right && y >= box->button.top && y < box->button.bottom)
+            DestroyWindow(window);
+        return 0;
+    }
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+// Shows the box and runs a nested loop until it is closed.
+void RunBox(const char* text, const char* caption)
+{
+    Display* display = x11::TheDisplay();
+    XFontStruct* font = XLoadQueryFont(display, "fixed");
+    if (!font)
+        return;
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = BoxProc;
+    windowClass.lpszClassName = kBoxClass;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    RegisterClassW(&windowClass); // once per process; later calls find it registered
+
+    Box box;
+    box.font = font;
+    box.lines = Wrap(font, text ? text : "");
+    int textWidth = 0;
+    for (const std::string& line : box.lines)
+        textWidth = std::max(textWidth, TextWidth(font, line));
+    int width = std::max(textWidth, 2 * kButtonWidth) + 2 * kMargin;
+    int textHeight = int(box.lines.size()) * (font->ascent + font->descent);
+    int height = kMargin + textHeight + kMargin + kButtonHeight + kMargin;
+    box.button = RECT{(width - kButtonWidth) / 2, height - kMargin - kButtonHeight, (width + kButtonWidth) / 2,
+                      height - kMargin};
+    int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+
+    t_boxes.push_back(&box);
+    std::u16string title = ToUtf16(caption ? caption : "Error");
+    box.window = CreateWindowExW(WS_EX_TOPMOST, kBoxClass, title.c_str(), WS_POPUP | WS_CAPTION | WS_VISIBLE, x, y,
+                                 width, height, nullptr, nullptr, nullptr, nullptr);
+    if (box.window)
+    {
+        ThreadQueue& queue = *CurrentQueue();
+        HWND outer = queue.Modal();
+        queue.SetModal(box.window);
+        MSG message;
+        while (IsWindow(box.window))
+        {
+            BOOL got = GetMessageW(&message, nullptr, 0, 0);
+            if (got == 0)
+            {
+                PostQuitMessage(int(message.wParam)); // for the loop outside, as on Windows
+                break;
+            }
+            if (got < 0)
+                break;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (IsWindow(box.window))
+            DestroyWindow(box.window);
+        queue.SetModal(outer);
+    }
+    t_boxes.pop_back();
+    XFreeFont(display, font);
+}
+
+} // namespace
+
+void SetMessageBoxWindowsAllowed(bool allowed)
+{
+    g_allowed.store(allowed);
+}
+
+void CloseMessageBoxes()
+{
+    std::vector<Box*> boxes = t_boxes;
+    for (auto it = boxes.rbegin(); it != boxes.rend(); ++it)
+        if ((*it)->window && IsWindow((*it)->window))
+            DestroyWindow((*it)->window);
+}
+
+} // namespace platform
+
+int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT)
+{
+    std::fprintf(stderr, "%s: %s\n", caption ? caption : "Error", text ? text : "");
+    std::fflush(stderr);
+    if (platform::g_allowed.load() && !std::getenv("VOTESCAPE_NO_DIALOGS") && platform::x11::Available())
+        platform::RunBox(text, caption);
+    return IDOK;
+}
