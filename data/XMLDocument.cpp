@@ -4,32 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace
 {
-
-// A malloc'ed copy of length bytes plus a terminating NUL; throws std::bad_alloc.
-char* CopyText(const char* text, size_t length)
-{
-    char* copy = static_cast<char*>(std::malloc(length + 1));
-    if (!copy)
-        throw std::bad_alloc();
-    std::memcpy(copy, text, length);
-    copy[length] = '\0';
-    return copy;
-}
-
-char* CopyText(const char* text)
-{
-    return CopyText(text, std::strlen(text));
-}
 
 bool IsWhiteSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-XMLNode* FindByName(const std::vector<XMLNode*>& nodes, const char* name)
+XMLNode* FindByName(const XMLNodeList& nodes, const char* name)
 {
     for (XMLNode* node : nodes)
     {
@@ -45,34 +30,18 @@ int CurrentLine(XML_Parser parser)
     return line > (XML_Size)INT_MAX ? INT_MAX : (int)line;
 }
 
+// The room an element's text of length bytes (plus its NUL) has: the next power of two.
+size_t TextRoom(size_t length)
+{
+    size_t room = 16;
+    while (room < length + 1)
+        room *= 2;
+    return room;
+}
+
 } // namespace
 
 // --- XMLNode --------------------------------------------------------------------------------
-
-XMLNode::~XMLNode()
-{
-    FreeChildren();
-    std::free(name);
-    std::free(text);
-}
-
-void XMLNode::FreeChildren()
-{
-    std::vector<XMLNode*> pending;
-    pending.swap(children);
-    pending.insert(pending.end(), attributes.begin(), attributes.end());
-    attributes.clear();
-    while (!pending.empty())
-    {
-        XMLNode* node = pending.back();
-        pending.pop_back();
-        pending.insert(pending.end(), node->children.begin(), node->children.end());
-        pending.insert(pending.end(), node->attributes.begin(), node->attributes.end());
-        node->children.clear();
-        node->attributes.clear();
-        delete node;
-    }
-}
 
 XMLNode* XMLNode::GetChild(const char* name) const
 {
@@ -99,7 +68,7 @@ XMLNode* XMLNode::FindAttribute(const char* name) const
 
 XMLDocument::XMLDocument()
 {
-    name = CopyText("");
+    name = m_emptyName;
 }
 
 XMLDocument::~XMLDocument()
@@ -116,9 +85,27 @@ void XMLDocument::Close()
         std::fclose(file);
     file = nullptr;
     m_current = nullptr;
-    FreeChildren();
-    std::free(name);
+    FreeTree();
     name = nullptr;
+}
+
+void XMLDocument::FreeTree()
+{
+    std::vector<XMLNode*> pending(children.begin(), children.end());
+    std::free(children.m_items);
+    children = XMLNodeList();
+    while (!pending.empty())
+    {
+        XMLNode* element = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), element->children.begin(), element->children.end());
+        std::free(element->children.m_items);
+        // The first attribute node starts the block that holds them all.
+        if (!element->attributes.empty())
+            std::free(element->attributes[0]);
+        std::free(element->text);
+        std::free(element); // with its name
+    }
 }
 
 void XMLDocument::BeginParse()
@@ -182,11 +169,14 @@ void XMLDocument::ParseFile(const char* path)
     file = std::fopen(path, "r");
     if (!file)
         throw XMLException(FILE_ERROR, 0, "");
-    char buffer[256];
+    // Pieces of 256 bytes, read straight into the parser's own buffer.
     while (!std::feof(file))
     {
-        size_t read = std::fread(buffer, 1, sizeof buffer, file);
-        if (read > 0 && XML_Parse(parser, buffer, (int)read, XML_FALSE) != XML_STATUS_OK)
+        void* buffer = XML_GetBuffer(parser, 256);
+        if (!buffer)
+            ThrowParseError();
+        size_t read = std::fread(buffer, 1, 256, file);
+        if (read > 0 && XML_ParseBuffer(parser, (int)read, XML_FALSE) != XML_STATUS_OK)
             ThrowParseError();
         if (std::ferror(file))
             throw XMLException(FILE_ERROR, 0, "");
@@ -204,31 +194,85 @@ void XMLCALL XMLDocument::OnStartElement(void* userData, const XML_Char* name, c
     XMLDocument* document = static_cast<XMLDocument*>(userData);
     if (document->m_outOfMemory)
         return;
-    XMLNode* element = nullptr;
-    try
+    XMLNode* current = document->m_current;
+    XMLNodeList& siblings = current->children;
+    if (siblings.m_count == siblings.m_capacity)
     {
-        element = new XMLNode;
-        element->name = CopyText(name);
-        element->parent = document->m_current;
-        element->line = CurrentLine(document->parser);
-        for (const XML_Char** pair = attributes; pair[0]; pair += 2)
+        uint32_t capacity = siblings.m_capacity < 4 ? 4 : 2 * siblings.m_capacity;
+        void* grown = capacity <= UINT32_MAX / 2 ? std::realloc(siblings.m_items, capacity * sizeof(XMLNode*)) : nullptr;
+        if (!grown)
+            return document->StopOutOfMemory();
+        siblings.m_items = static_cast<XMLNode**>(grown);
+        siblings.m_capacity = capacity;
+    }
+
+    // The element and its name.
+    size_t nameLength = std::strlen(name);
+    void* block = std::malloc(sizeof(XMLNode) + nameLength + 1);
+    if (!block)
+        return document->StopOutOfMemory();
+    XMLNode* element = new (block) XMLNode;
+    element->name = reinterpret_cast<char*>(element + 1);
+    std::memcpy(element->name, name, nameLength + 1);
+    element->parent = current;
+    element->line = CurrentLine(document->parser);
+
+    // The attribute nodes, their list, their names and values: one block. The lengths are
+    // measured once; a few fit on the stack.
+    size_t count = 0;
+    while (attributes[2 * count])
+        ++count;
+    if (count > 0)
+    {
+        size_t stackLengths[32];
+        std::vector<size_t> heapLengths;
+        size_t* lengths = stackLengths;
+        if (2 * count > sizeof stackLengths / sizeof stackLengths[0])
         {
-            XMLNode* attribute = new XMLNode;
-            element->attributes.push_back(attribute);
+            try
+            {
+                heapLengths.resize(2 * count);
+            }
+            catch (const std::bad_alloc&)
+            {
+                std::free(element);
+                return document->StopOutOfMemory();
+            }
+            lengths = heapLengths.data();
+        }
+        size_t textBytes = 0;
+        for (size_t i = 0; i < 2 * count; ++i)
+        {
+            lengths[i] = std::strlen(attributes[i]);
+            textBytes += lengths[i] + 1;
+        }
+        void* attributeBlock = std::malloc(count * (sizeof(XMLNode) + sizeof(XMLNode*)) + textBytes);
+        if (!attributeBlock)
+        {
+            std::free(element);
+            return document->StopOutOfMemory();
+        }
+        XMLNode* nodes = static_cast<XMLNode*>(attributeBlock);
+        XMLNode** list = reinterpret_cast<XMLNode**>(nodes + count);
+        char* texts = reinterpret_cast<char*>(list + count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            XMLNode* attribute = new (nodes + i) XMLNode;
             attribute->parent = element;
             attribute->line = element->line;
-            attribute->name = CopyText(pair[0]);
-            attribute->text = CopyText(pair[1]);
+            attribute->name = texts;
+            std::memcpy(texts, attributes[2 * i], lengths[2 * i] + 1);
+            texts += lengths[2 * i] + 1;
+            attribute->text = texts;
+            std::memcpy(texts, attributes[2 * i + 1], lengths[2 * i + 1] + 1);
+            texts += lengths[2 * i + 1] + 1;
+            list[i] = attribute;
         }
-        document->m_current->children.push_back(element);
+        element->attributes.m_items = list;
+        element->attributes.m_count = (uint32_t)count;
     }
-    catch (const std::bad_alloc&)
-    {
-        delete element;
-        document->m_outOfMemory = true;
-        XML_StopParser(document->parser, XML_FALSE);
-        return;
-    }
+
+    siblings.m_items[siblings.m_count++] = element;
     document->m_current = element;
 }
 
@@ -252,21 +296,25 @@ void XMLCALL XMLDocument::OnCharacterData(void* userData, const XML_Char* data, 
         return;
 
     XMLNode* node = document->m_current;
-    size_t needed = node->m_textLength + (size_t)length + 1;
-    if (needed > node->m_textCapacity)
+    size_t oldLength = node->m_textLength;
+    size_t newLength = oldLength + (size_t)length;
+    if (newLength >= UINT32_MAX)
+        return document->StopOutOfMemory();
+    size_t room = TextRoom(newLength);
+    if (!node->text || room != TextRoom(oldLength))
     {
-        size_t capacity = needed < 2 * node->m_textCapacity ? 2 * node->m_textCapacity : needed;
-        char* grown = static_cast<char*>(std::realloc(node->text, capacity));
+        char* grown = static_cast<char*>(std::realloc(node->text, room));
         if (!grown)
-        {
-            document->m_outOfMemory = true;
-            XML_StopParser(document->parser, XML_FALSE);
-            return;
-        }
+            return document->StopOutOfMemory();
         node->text = grown;
-        node->m_textCapacity = capacity;
     }
-    std::memcpy(node->text + node->m_textLength, data, (size_t)length);
-    node->m_textLength += (size_t)length;
-    node->text[node->m_textLength] = '\0';
+    std::memcpy(node->text + oldLength, data, (size_t)length);
+    node->text[newLength] = '\0';
+    node->m_textLength = (uint32_t)newLength;
+}
+
+void XMLDocument::StopOutOfMemory()
+{
+    m_outOfMemory = true;
+    XML_StopParser(parser, XML_FALSE);
 }

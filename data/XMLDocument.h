@@ -8,9 +8,9 @@
 
 #include <expat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 enum XMLExceptionCode
 {
@@ -20,6 +20,8 @@ enum XMLExceptionCode
     ATTRIBUTE_NOT_FOUND = 4,
     ELEMENT_NOT_FOUND = 5,
 };
+
+class XMLNode;
 
 class XMLException
 {
@@ -31,15 +33,35 @@ public:
     std::string text; // the name looked for, or empty
 };
 
+// An ordered list of node pointers: count and element by index, and iteration.
+class XMLNodeList
+{
+public:
+    size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    XMLNode* operator[](size_t index) const { return m_items[index]; }
+    XMLNode* const* begin() const { return m_items; }
+    XMLNode* const* end() const { return m_items + m_count; }
+
+private:
+    friend class XMLDocument;
+    XMLNode** m_items = nullptr;
+    uint32_t m_count = 0;
+    uint32_t m_capacity = 0; // 0: the storage belongs to the element's attribute block
+};
+
 // One element, or one attribute of an element. A node owns its name, its text, its children
-// and its attribute nodes.
+// and its attribute nodes; they are freed together with the document (XMLDocument::Close).
+//
+// Memory: an element and its name are one allocation, and all its attribute nodes with their
+// list, names and values are one more, so that a tree of tens of thousands of small elements
+// costs few allocations.
 class XMLNode
 {
 public:
     XMLNode() = default;
     XMLNode(const XMLNode&) = delete;
     XMLNode& operator=(const XMLNode&) = delete;
-    ~XMLNode();
 
     // The first child element named name; throws {ELEMENT_NOT_FOUND, line, name}.
     XMLNode* GetChild(const char* name) const;
@@ -52,25 +74,19 @@ public:
     int GetChildCount() const { return (int)children.size(); }
     XMLNode* GetChildAt(int index) const { return children[(size_t)index]; }
 
-    XMLNode* parent = nullptr;        // not owned; the element carrying an attribute node
-    int line = 0;                     // line of the start tag; 0 for the document root
-    std::vector<XMLNode*> children;   // owned, document order
-    std::vector<XMLNode*> attributes; // owned, document order
-    char* name = nullptr;             // UTF-8
-    char* text = nullptr;             // element: collected character data or null;
-                                      // attribute: its value, never null
-
-protected:
-    // Frees everything below this node, without recursion: a deeply nested document
-    // must not exhaust the stack.
-    void FreeChildren();
+    XMLNode* parent = nullptr; // not owned; the element carrying an attribute node
+    int line = 0;              // line of the start tag; 0 for the document root
+    XMLNodeList children;      // document order
+    XMLNodeList attributes;    // document order
+    char* name = nullptr;      // UTF-8
+    char* text = nullptr;      // element: collected character data or null;
+                               // attribute: its value, never null
 
 private:
     friend class XMLDocument;
-    // Length and allocated size of text while a parse appends to it, so that text arriving
-    // in many pieces grows in amortised linear time.
-    size_t m_textLength = 0;
-    size_t m_textCapacity = 0;
+    // Length of an element's text while a parse appends to it; its room is the next power of
+    // two, so text arriving in many pieces grows in amortised linear time.
+    uint32_t m_textLength = 0;
 };
 
 // The root of a tree (name "", line 0) and the parses that fill it. Each successful parse
@@ -80,6 +96,8 @@ class XMLDocument : public XMLNode
 public:
     XMLDocument();
     ~XMLDocument();
+    XMLDocument(const XMLDocument&) = delete;
+    XMLDocument& operator=(const XMLDocument&) = delete;
 
     // Parses text up to its first NUL byte.
     void ParseString(const char* text);
@@ -97,11 +115,17 @@ private:
     void BeginParse();
     void EndParse();
     [[noreturn]] void ThrowParseError();
+    void StopOutOfMemory();
 
     static void XMLCALL OnStartElement(void* userData, const XML_Char* name, const XML_Char** attributes);
     static void XMLCALL OnEndElement(void* userData, const XML_Char* name);
     static void XMLCALL OnCharacterData(void* userData, const XML_Char* data, int length);
 
+    // Frees every node below the root, without recursion: a deeply nested document must
+    // not exhaust the stack.
+    void FreeTree();
+
     XMLNode* m_current = nullptr; // the element the parser is inside
     bool m_outOfMemory = false;   // a handler could not allocate and stopped the parser
+    char m_emptyName[1] = {'\0'};  // the root's name
 };

@@ -23,6 +23,7 @@ struct SNoProxy
     }
 } g_noProxy;
 
+// Binds port (any free one when 0) and reports the port bound.
 int ListenOnLoopback(unsigned short& port, bool listening)
 {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -33,7 +34,7 @@ int ListenOnLoopback(unsigned short& port, bool listening)
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons(port);
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || (listening && listen(fd, 16) != 0))
         throw std::runtime_error("bind/listen");
     socklen_t length = sizeof address;
@@ -70,7 +71,7 @@ bool CTestHttpServer::CConnection::Send(const std::string& bytes)
     return true;
 }
 
-void CTestHttpServer::CConnection::WaitForClose(int seconds)
+bool CTestHttpServer::CConnection::WaitForClose(int seconds)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     char buffer[512];
@@ -78,11 +79,12 @@ void CTestHttpServer::CConnection::WaitForClose(int seconds)
     {
         pollfd ready{m_socket, POLLIN, 0};
         if (poll(&ready, 1, 50) > 0 && recv(m_socket, buffer, sizeof buffer, 0) <= 0)
-            return;
+            return true;
     }
+    return false;
 }
 
-CTestHttpServer::CTestHttpServer(Handler handler) : m_handler(std::move(handler))
+CTestHttpServer::CTestHttpServer(Handler handler, unsigned short port) : m_handler(std::move(handler)), m_port(port)
 {
     m_listener = ListenOnLoopback(m_port, true);
     m_acceptor = std::thread([this] { AcceptLoop(); });

@@ -21,7 +21,8 @@ public:
         // Sends all bytes; false once the peer has gone or the server stops.
         bool Send(const std::string& bytes);
         // Waits until the peer closes the connection or the server stops, at most seconds.
-        void WaitForClose(int seconds);
+        // True when the peer closed it.
+        bool WaitForClose(int seconds);
         bool Stopping() const { return m_stopping; }
 
     private:
@@ -30,7 +31,8 @@ public:
     };
     using Handler = std::function<void(CConnection& connection, const std::string& request)>;
 
-    explicit CTestHttpServer(Handler handler);
+    // Listens on port, or on a free one when port is 0.
+    explicit CTestHttpServer(Handler handler, unsigned short port = 0);
     ~CTestHttpServer();
 
     unsigned short Port() const { return m_port; }

@@ -1,0 +1,478 @@
+// CData, the data loader. Server mode downloads the poll document on a worker thread; file
+// mode reads the local copy on the calling thread. Both read the geometry file, build the
+// state records and report progress by posting to the loader, which turns the messages into
+// IData_Events calls on the thread that created it.
+//
+// Lifetime: what the loading thread fills lives in a CLoad shared by the loader and its
+// worker. The worker holds its own share, so nothing it touches goes away under it, and it
+// reaches the loader only through CLoad::Post, under CLoad's lock. Releasing the loader
+// clears that link under the same lock, closes the download's root handle (which cancels a
+// transfer in progress at once) and returns without waiting for the worker; the worker
+// then ends silently, and the last of the two to let go frees the shared part.
+#include "data/IData.h"
+
+#include "data/DataFormats.h"
+#include "data/XMLDocument.h"
+#include "simple/Log.h"
+#include "simple/PostableObject.h"
+#include "simple/SString.h"
+#include "simple/Settings.h"
+#include "simple/UnknownImpl.h"
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace
+{
+
+// A poll document is a few tens of kilobytes; a body beyond this is broken or hostile.
+constexpr size_t kLargestDownload = 8 * 1024 * 1024;
+constexpr DWORD kTimeout = 2000;
+
+class CData;
+
+class CLoad : public IDataReaderTarget
+{
+public:
+    explicit CLoad(CData* loader) : m_loader(loader) {}
+    ~CLoad();
+
+    // Loader side (creating thread).
+    void Forget();
+
+    // Server mode, on the worker thread: the download and both readers. False on failure.
+    bool Download();
+    // File mode, on the calling thread.
+    HRESULT LoadFiles();
+
+    // Logs unless the loader is gone: a released loader's worker ends silently.
+    void Log(const char* line);
+    // Posts to the loader while it lives; a STATE_READY name that cannot be posted is freed.
+    void Post(UINT code, WPARAM param1);
+
+    // IDataReaderTarget
+    void SetPollHeader(const char* date, const char* republican, const char* democrat, int minor,
+                       int major) override;
+    void AddState(IStateData* state) override;
+    HRESULT FindState(const char* name, IStateData** state) override;
+    void PostStateReady(char* name) override { Post(STATE_READY, reinterpret_cast<WPARAM>(name)); }
+    void PostStatesComplete() override { Post(STATES_COMPLETE, 0); }
+
+    // Set by the factory before loading starts.
+    std::string geometryPath;
+    std::string pollPath;
+    std::string server;
+    unsigned short port = INTERNET_DEFAULT_HTTP_PORT;
+
+    // Filled by the loading thread; read by the loader's thread after STATES_COMPLETE.
+    std::string date;
+    std::string republican;
+    std::string democrat;
+    int minor = 0;
+    int major = 0;
+    std::vector<IStateData*> records; // one reference each, poll-document order
+
+private:
+    bool ReadResponse(HINTERNET request, std::string& text);
+    void CloseInternet();
+
+    std::mutex m_lock;                  // guards the two members below
+    CData* m_loader;                    // null once the loader is released
+    HINTERNET m_internet = nullptr;     // root handle of a download in progress
+    std::atomic<bool> m_released{false};
+};
+
+class CData : public IData, public Simple::CPostableObject
+{
+public:
+    explicit CData(IData_Events* events) : CPostableObject(true), m_events(events), m_load(std::make_shared<CLoad>(this))
+    {
+    }
+    ~CData() override;
+
+    // IData
+    void GetStateCount(int& count) override { count = (int)m_load->records.size(); }
+    HRESULT GetState(int index, IStateData** state) override;
+    HRESULT FindState(const char* name, IStateData** state) override { return m_load->FindState(name, state); }
+    void GetDate(std::string& date) override { date = m_load->date; }
+    void GetRepublicanName(std::string& name) override { name = m_load->republican; }
+    void GetDemocratName(std::string& name) override { name = m_load->democrat; }
+    void GetVersion(int& minor, int& major) override
+    {
+        minor = m_load->minor;
+        major = m_load->major;
+    }
+
+    // CPostableObject
+    INT OnMessage(UINT code, WPARAM param1, LPARAM param2) override;
+
+    HRESULT StartWorker();
+    CLoad& Load() { return *m_load; }
+
+protected:
+    void OnMessageWithdrawn(UINT code, WPARAM param1, LPARAM param2) override;
+
+private:
+    static DWORD WINAPI Worker(LPVOID parameter);
+
+    IData_Events* m_events;
+    HANDLE m_thread = nullptr;
+    std::shared_ptr<CLoad> m_load;
+};
+
+// --- CLoad ----------------------------------------------------------------------------------
+
+CLoad::~CLoad()
+{
+    for (IStateData* record : records)
+        record->Release();
+}
+
+void CLoad::Forget()
+{
+    HINTERNET internet;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_loader = nullptr;
+        m_released = true;
+        internet = m_internet;
+        m_internet = nullptr;
+    }
+    if (internet)
+        InternetCloseHandle(internet);
+}
+
+void CLoad::CloseInternet()
+{
+    HINTERNET internet;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        internet = m_internet;
+        m_internet = nullptr;
+    }
+    if (internet)
+        InternetCloseHandle(internet);
+}
+
+void CLoad::Log(const char* line)
+{
+    if (!m_released)
+        Simple::LogLine(line);
+}
+
+void CLoad::Post(UINT code, WPARAM param1)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_loader)
+        static_cast<Simple::CPostableObject*>(m_loader)->Post(code, param1, 0);
+    else if (code == STATE_READY)
+        delete[] reinterpret_cast<char*>(param1);
+}
+
+void CLoad::SetPollHeader(const char* date_, const char* republican_, const char* democrat_, int minor_,
+                          int major_)
+{
+    date = date_;
+    republican = republican_;
+    democrat = democrat_;
+    minor = minor_;
+    major = major_;
+}
+
+void CLoad::AddState(IStateData* state)
+{
+    state->AddRef();
+    records.push_back(state);
+}
+
+HRESULT CLoad::FindState(const char* name, IStateData** state)
+{
+    std::string recordName;
+    for (IStateData* record : records)
+    {
+        record->GetName(recordName);
+        if (recordName == name)
+        {
+            if (!state)
+                return E_POINTER;
+            record->AddRef();
+            *state = record;
+            return S_OK;
+        }
+    }
+    return E_FAIL;
+}
+
+// Reads the body one available piece at a time. A piece keeps its text up to its first NUL.
+bool CLoad::ReadResponse(HINTERNET request, std::string& text)
+{
+    size_t total = 0;
+    for (;;)
+    {
+        DWORD available = 0;
+        if (!InternetQueryDataAvailable(request, &available, 0, 0) || available == 0)
+            return true;
+        std::vector<char> chunk((size_t)available + 1, '\0');
+        DWORD read = 0;
+        if (!InternetReadFile(request, chunk.data(), available, &read) || read == 0)
+            return true;
+        total += read;
+        if (total > kLargestDownload)
+        {
+            Log("CData: Response larger than 8388608 bytes, download abandoned");
+            return false;
+        }
+        text.append(chunk.data());
+    }
+}
+
+bool CLoad::Download()
+{
+    HINTERNET internet = InternetOpenA("Votescape", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    if (!internet)
+    {
+        Log("CData: hNet not valid");
+        return false;
+    }
+    bool published;
+    {
+        // Published so that releasing the loader can cancel the transfer.
+        std::lock_guard<std::mutex> guard(m_lock);
+        published = !m_released;
+        if (published)
+            m_internet = internet;
+    }
+    if (!published)
+    {
+        InternetCloseHandle(internet);
+        return false;
+    }
+    DWORD timeout = kTimeout;
+    InternetSetOptionA(internet, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
+    InternetSetOptionA(internet, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+    InternetSetOptionA(internet, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout);
+
+    HINTERNET connect =
+        InternetConnectA(internet, server.c_str(), port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    if (!connect)
+    {
+        Log("CData: hConnect not valid");
+        CloseInternet();
+        return false;
+    }
+    HINTERNET request = HttpOpenRequestA(connect, "GET", "/Votescape.xml", nullptr, nullptr, nullptr, 0, 0);
+    if (!request || !HttpSendRequestA(request, nullptr, 0, nullptr, 0))
+    {
+        Log("CData: HttpSendRequest Failed");
+        if (request)
+            InternetCloseHandle(request);
+        InternetCloseHandle(connect);
+        CloseInternet();
+        return false;
+    }
+    InternetSetFilePointer(request, 0, nullptr, FILE_BEGIN, 0);
+
+    // The status code is not examined: whatever body came is taken as the poll document.
+    std::string text;
+    bool ok = ReadResponse(request, text) && !m_released;
+    if (ok)
+    {
+        XMLDocument document;
+        try
+        {
+            document.ParseString(text.c_str());
+            ReadPollDocument(document, *this);
+            document.ParseFile(geometryPath.c_str());
+            ReadGeometryDocument(document, *this);
+        }
+        catch (const XMLException& e)
+        {
+            Log(Simple::FormatString("Votescape::CData (HTTP) An exception has occured : %02X", e.code).c_str());
+            ok = false;
+        }
+        document.Close();
+    }
+    InternetCloseHandle(request);
+    InternetCloseHandle(connect);
+    CloseInternet();
+    return ok;
+}
+
+HRESULT CLoad::LoadFiles()
+{
+    XMLDocument document;
+    try
+    {
+        document.ParseFile(pollPath.c_str());
+        Simple::LogLine(Simple::FormatString("Votescape::CData Reading File %s", pollPath.c_str()).c_str());
+        HRESULT hr = ReadPollDocument(document, *this);
+        if (FAILED(hr))
+        {
+            document.Close();
+            return hr;
+        }
+        document.ParseFile(geometryPath.c_str());
+        Simple::LogLine(Simple::FormatString("Votescape::CData Reading File %s", geometryPath.c_str()).c_str());
+        hr = ReadGeometryDocument(document, *this);
+        document.Close();
+        return hr;
+    }
+    catch (const XMLException& e)
+    {
+        Simple::SString line = Simple::FormatString("Votescape::CData An exception has occured : %02X", e.code);
+        Simple::LogLine(line.c_str());
+        MessageBoxA(nullptr, e.text.c_str(), line.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        document.Close();
+        return E_FAIL;
+    }
+}
+
+// --- CData ----------------------------------------------------------------------------------
+
+CData::~CData()
+{
+    // No post can reach this object after Forget; the worker, if any, is not waited for.
+    m_load->Forget();
+    if (m_thread)
+        CloseHandle(m_thread);
+    // Here rather than in the base destructor, so that withdrawn names still reach
+    // OnMessageWithdrawn and are freed.
+    Detach();
+}
+
+HRESULT CData::GetState(int index, IStateData** state)
+{
+    if (index < 0 || (size_t)index >= m_load->records.size())
+        return E_FAIL;
+    if (!state)
+        return E_POINTER;
+    IStateData* record = m_load->records[(size_t)index];
+    record->AddRef();
+    *state = record;
+    return S_OK;
+}
+
+INT CData::OnMessage(UINT code, WPARAM param1, LPARAM)
+{
+    // An event handler may release this loader: nothing of it is touched after the call.
+    switch (code)
+    {
+    case STATE_READY:
+    {
+        Simple::LogLine("OnMessage : STATE_READY");
+        char* name = reinterpret_cast<char*>(param1);
+        m_events->OnStateReady(name);
+        delete[] name;
+        break;
+    }
+    case STATES_COMPLETE:
+        Simple::LogLine("OnMessage : STATES_COMPLETE");
+        m_events->OnStatesComplete((int)m_load->records.size());
+        break;
+    case CLOSE_HANDLE:
+        Simple::LogLine("OnMessage : CLOSE_HANDLE");
+        if (m_thread)
+            CloseHandle(m_thread);
+        m_thread = nullptr;
+        break;
+    case THREAD_FAILED:
+        Simple::LogLine("OnMessage : THREAD_FAILED");
+        m_events->OnThreadFailed();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CData::OnMessageWithdrawn(UINT code, WPARAM param1, LPARAM)
+{
+    if (code == STATE_READY)
+        delete[] reinterpret_cast<char*>(param1);
+}
+
+HRESULT CData::StartWorker()
+{
+    auto* share = new std::shared_ptr<CLoad>(m_load);
+    m_thread = CreateThread(nullptr, 0, Worker, share, 0, nullptr);
+    if (!m_thread)
+    {
+        delete share;
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+DWORD WINAPI CData::Worker(LPVOID parameter)
+{
+    std::shared_ptr<CLoad> load;
+    {
+        auto* share = static_cast<std::shared_ptr<CLoad>*>(parameter);
+        load = std::move(*share);
+        delete share;
+    }
+    if (load->Download())
+    {
+        load->Log("CData: Posting Thread Complete");
+        load->Post(CLOSE_HANDLE, 0);
+        load->Log("CData: Completed thread finished");
+    }
+    else
+    {
+        load->Log("CData: Posting Thread Failed");
+        load->Post(THREAD_FAILED, 0);
+        load->Log("CData: Failed Thread Finished");
+    }
+    return 0;
+}
+
+} // namespace
+
+HRESULT CreateServerData(IData_Events* events, const char* geometryPath, IData** data)
+{
+    if (!data)
+        return E_POINTER;
+    auto* loader = new CUnknownImplT<CData>(events);
+    if (!events)
+    {
+        delete loader;
+        return E_FAIL;
+    }
+    loader->Load().geometryPath = geometryPath ? geometryPath : "";
+    loader->Load().server = Simple::GetDataServerHost();
+    loader->Load().port = Simple::GetDataServerPort();
+    if (FAILED(loader->StartWorker()))
+    {
+        delete loader;
+        return E_FAIL;
+    }
+    loader->AddRef();
+    *data = loader;
+    return S_OK;
+}
+
+HRESULT CreateFileData(IData_Events* events, const char* geometryPath, const char* dataPath, IData** data)
+{
+    if (!data)
+        return E_POINTER;
+    auto* loader = new CUnknownImplT<CData>(events);
+    if (!events)
+    {
+        delete loader;
+        return E_FAIL;
+    }
+    loader->Load().geometryPath = geometryPath ? geometryPath : "";
+    loader->Load().pollPath = dataPath ? dataPath : "";
+    HRESULT hr = loader->Load().LoadFiles();
+    if (FAILED(hr))
+    {
+        delete loader; // withdraws the messages posted meanwhile
+        return hr;
+    }
+    loader->AddRef();
+    *data = loader;
+    return S_OK;
+}

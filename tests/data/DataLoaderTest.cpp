@@ -1,0 +1,494 @@
+// The loader in both modes, on a real message loop of the platform, against a real HTTP
+// server on 127.0.0.1 and real files, with the engine's log manager behind the log gate.
+#include "data/IData.h"
+
+#include "simple/Log.h"
+#include "simple/RefPtr.h"
+
+#include "TestFiles.h"
+#include "TestHttpServer.h"
+#include "Watchdog.h"
+
+#include <OgreLogManager.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using Connection = CTestHttpServer::CConnection;
+using Simple::CRefPtr;
+
+namespace
+{
+
+// The data-server setting is read once per process: every server of this program listens on
+// this port, and a test that wants the connection refused starts none.
+unsigned short g_port = 0;
+
+class CEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        g_port = RefusingPort();
+        std::string server = "127.0.0.1:" + std::to_string(g_port);
+        setenv("VOTESCAPE_DATA_SERVER", server.c_str(), 1);
+        setenv("VOTESCAPE_NO_DIALOGS", "1", 1);
+    }
+};
+const auto* g_environment = ::testing::AddGlobalTestEnvironment(new CEnvironment);
+
+// The engine's log manager with a log file, opened behind the log gate as the map does; keeps
+// the system's own lines for the test to examine.
+class CTestLog : public Ogre::LogListener
+{
+public:
+    explicit CTestLog(const std::string& path)
+    {
+        m_manager = new Ogre::LogManager();
+        m_manager->createLog(path, true, false, false)->addListener(this);
+        Simple::OpenLog(m_manager);
+    }
+    ~CTestLog() override
+    {
+        Simple::CloseLog();
+        delete m_manager;
+    }
+
+    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&,
+                       bool&) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_lines.push_back(message);
+    }
+
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_lines;
+    }
+    // The lines that begin with one of the prefixes, in order.
+    std::vector<std::string> Lines(std::initializer_list<const char*> prefixes)
+    {
+        std::vector<std::string> chosen;
+        for (const std::string& line : Lines())
+        {
+            for (const char* prefix : prefixes)
+            {
+                if (line.rfind(prefix, 0) == 0)
+                {
+                    chosen.push_back(line);
+                    break;
+                }
+            }
+        }
+        return chosen;
+    }
+    bool Has(const std::string& line)
+    {
+        std::vector<std::string> lines = Lines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    // Waits (the caller's watchdog bounding it) until a line is there.
+    void WaitFor(const std::string& line)
+    {
+        while (!Has(line))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+private:
+    Ogre::LogManager* m_manager;
+    std::mutex m_lock;
+    std::vector<std::string> m_lines;
+};
+
+// The map's side: what reaches IData_Events, on the thread that runs the loop.
+struct SEvents : IData_Events
+{
+    void OnStateReady(const char* name) override { calls.push_back(std::string("ready ") + name); }
+    void OnStatesComplete(int count) override { calls.push_back("complete " + std::to_string(count)); }
+    void OnThreadFailed() override { calls.push_back("failed"); }
+    std::vector<std::string> calls;
+};
+
+// Runs the calling thread's message loop until done() holds.
+void PumpUntil(const std::function<bool()>& done)
+{
+    MSG message;
+    while (!done() && GetMessageW(&message, nullptr, 0, 0) > 0)
+    {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// Delivers whatever is queued for the calling thread now.
+void PumpPending()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+const char kPoll[] = "<Votescape date='November 3' republican='Rep' democrat='Dem' minor='2' major='1'>\n"
+                     "  <state name='Ohio' source='Poll A' republican='48' democrat='47' votes='17'/>\n"
+                     "  <state name='Iowa' republican='51' democrat='45' votes='6'/>\n"
+                     "  <state name='Utah' votes='6'/>\n"
+                     "</Votescape>\n";
+const char kGeometry[] = "<VotescapePoints>\n"
+                         "  <state name='Iowa'><point x='0' y='0'/><point x='4' y='0'/><point x='0' y='3'/>"
+                         "<triangle first='0' second='1' third='2'/></state>\n"
+                         "  <state name='Ohio'/>\n"
+                         "</VotescapePoints>\n";
+const char kGeometryWithStranger[] = "<VotescapePoints><state name='Iowa'/><state name='Texas'/>"
+                                     "<state name='Ohio'/></VotescapePoints>";
+
+class DataLoaderTest : public ::testing::Test
+{
+protected:
+    DataLoaderTest() { NewLog(); }
+
+    // The engine's log manager is a singleton: a new one replaces the old.
+    CTestLog& NewLog()
+    {
+        m_log.reset();
+        m_log = std::make_unique<CTestLog>(dir.File("Votescape.log"));
+        return *m_log;
+    }
+    void CloseLog() { m_log.reset(); }
+    CTestLog& Log() { return *m_log; }
+
+    CTempDir dir;
+    SEvents events;
+
+private:
+    std::unique_ptr<CTestLog> m_log;
+};
+
+// --- Server mode ----------------------------------------------------------------------------
+
+struct SServerCase
+{
+    const char* what;
+    CTestHttpServer::Handler handler; // null: nothing listens
+    const char* geometry;             // null: no geometry file
+    std::vector<std::string> calls;
+    std::vector<std::string> workerLines;
+};
+
+CTestHttpServer::Handler Raw(const std::string& bytes)
+{
+    return [bytes](Connection& connection, const std::string&) { connection.Send(bytes); };
+}
+
+const std::vector<std::string> kSucceeded = {"CData: Posting Thread Complete", "CData: Completed thread finished"};
+const std::vector<std::string> kNotSent = {"CData: HttpSendRequest Failed", "CData: Posting Thread Failed",
+                                           "CData: Failed Thread Finished"};
+std::vector<std::string> ExceptionLines(const char* code)
+{
+    return {std::string("Votescape::CData (HTTP) An exception has occured : ") + code, "CData: Posting Thread Failed",
+            "CData: Failed Thread Finished"};
+}
+
+TEST_F(DataLoaderTest, ServerModeReportsEachOutcomeOnTheCreatingThread)
+{
+    const std::string poll = kPoll;
+    const std::string endless = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n<Votescape>";
+    const SServerCase cases[] = {
+        {"good document", CTestHttpServer::Answer(200, poll), kGeometry,
+         {"ready Iowa", "ready Ohio", "complete 3"}, kSucceeded},
+        {"error page with status 500",
+         CTestHttpServer::Answer(500, "<html><body><h1>Internal Server Error</h1><p>oops<br></p></body></html>"),
+         kGeometry, {"failed"}, ExceptionLines("03")},
+        {"empty body", CTestHttpServer::Answer(200, ""), kGeometry, {"failed"}, ExceptionLines("03")},
+        {"silent server", [](Connection& c, const std::string&) { c.WaitForClose(20); }, kGeometry, {"failed"},
+         kNotSent},
+        {"connection refused", nullptr, kGeometry, {"failed"}, kNotSent},
+        {"body cut short",
+         Raw("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(poll.size()) + "\r\n\r\n" +
+             poll.substr(0, poll.size() / 2)),
+         kGeometry, {"failed"}, ExceptionLines("03")},
+        {"NUL after the document", CTestHttpServer::Answer(200, poll + std::string("\0<junk", 6)), kGeometry,
+         {"ready Iowa", "ready Ohio", "complete 3"}, kSucceeded},
+        {"NUL inside the markup", CTestHttpServer::Answer(200, poll.substr(0, 40) + '\0' + poll.substr(40)),
+         kGeometry, {"failed"}, ExceptionLines("03")},
+        {"geometry names a state the poll lacks", CTestHttpServer::Answer(200, poll), kGeometryWithStranger,
+         {"ready Iowa"}, kSucceeded},
+        {"geometry file missing", CTestHttpServer::Answer(200, poll), nullptr, {"failed"}, ExceptionLines("02")},
+        {"body without end",
+         [endless](Connection& c, const std::string&) {
+             std::string filler(64 * 1024, ' ');
+             if (c.Send(endless))
+                 for (int i = 0; i < 1024 && c.Send(filler); ++i) // 64 MB at most, then give up
+                 {
+                 }
+         },
+         kGeometry, {"failed"},
+         {"CData: Response larger than 8388608 bytes, download abandoned", "CData: Posting Thread Failed",
+          "CData: Failed Thread Finished"}},
+    };
+    for (const SServerCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CWatchdog watchdog(30);
+        SEvents caseEvents;
+        CTestLog& caseLog = NewLog();
+        std::unique_ptr<CTestHttpServer> server;
+        if (c.handler)
+            server = std::make_unique<CTestHttpServer>(c.handler, g_port);
+        std::string geometry = c.geometry ? dir.Write("VotescapePoint.xml", c.geometry) : dir.File("none.xml");
+
+        CRefPtr<IData> data;
+        ASSERT_EQ(S_OK, CreateServerData(&caseEvents, geometry.c_str(), data.Receive()));
+        PumpUntil([&] { return caseLog.Has("OnMessage : CLOSE_HANDLE") || caseLog.Has("OnMessage : THREAD_FAILED"); });
+        caseLog.WaitFor(c.workerLines.back());
+
+        EXPECT_EQ(c.calls, caseEvents.calls);
+        EXPECT_EQ(c.workerLines, caseLog.Lines({"CData", "Votescape::CData"}));
+        std::vector<std::string> deliveries;
+        for (const std::string& call : c.calls)
+            deliveries.push_back(call == "failed" ? "OnMessage : THREAD_FAILED"
+                                                  : call.rfind("ready", 0) == 0 ? "OnMessage : STATE_READY"
+                                                                                : "OnMessage : STATES_COMPLETE");
+        if (c.calls.back() != "failed")
+            deliveries.push_back("OnMessage : CLOSE_HANDLE");
+        EXPECT_EQ(deliveries, caseLog.Lines({"OnMessage"}));
+        if (server)
+        {
+            for (const std::string& request : server->Requests())
+            {
+                EXPECT_EQ(0u, request.find("GET /Votescape.xml HTTP/1.1\r\n")) << request;
+                EXPECT_NE(std::string::npos, request.find("\r\nUser-Agent: Votescape\r\n")) << request;
+            }
+        }
+        data.Reset();
+        PumpPending();
+    }
+}
+
+TEST_F(DataLoaderTest, RecordsAreReadableOnceComplete)
+{
+    CWatchdog watchdog(30);
+    CTestHttpServer server(CTestHttpServer::Answer(200, kPoll), g_port);
+    std::string geometry = dir.Write("VotescapePoint.xml", kGeometry);
+    CRefPtr<IData> data;
+    ASSERT_EQ(S_OK, CreateServerData(&events, geometry.c_str(), data.Receive()));
+    PumpUntil([&] { return !events.calls.empty() && events.calls.back() == "complete 3"; });
+
+    std::string text;
+    data->GetDate(text);
+    EXPECT_EQ("November 3", text);
+    data->GetRepublicanName(text);
+    EXPECT_EQ("Rep", text);
+    data->GetDemocratName(text);
+    EXPECT_EQ("Dem", text);
+    int minor = 0, major = 0, count = 0;
+    data->GetVersion(minor, major);
+    EXPECT_EQ(2, minor);
+    EXPECT_EQ(1, major);
+    data->GetStateCount(count);
+    EXPECT_EQ(3, count);
+
+    IStateData* unused = nullptr;
+    EXPECT_EQ(E_FAIL, data->GetState(-1, nullptr));
+    EXPECT_EQ(E_FAIL, data->GetState(3, nullptr));
+    EXPECT_EQ(E_POINTER, data->GetState(0, nullptr));
+    EXPECT_EQ(E_FAIL, data->FindState("iowa", &unused));
+    EXPECT_EQ(E_POINTER, data->FindState("Iowa", nullptr));
+
+    CRefPtr<IStateData> iowa;
+    ASSERT_EQ(S_OK, data->FindState("Iowa", iowa.Receive()));
+    CRefPtr<IStateData> second;
+    ASSERT_EQ(S_OK, data->GetState(1, second.Receive()));
+    EXPECT_EQ(iowa.Get(), second.Get());
+    iowa->GetPointCount(count);
+    EXPECT_EQ(3, count);
+    iowa->GetVotes(count);
+    EXPECT_EQ(6, count);
+
+    // The records outlive the loader for as long as someone holds them.
+    Log().WaitFor("OnMessage : CLOSE_HANDLE");
+    data.Reset();
+    PumpPending();
+    iowa->GetTriangleCount(count);
+    EXPECT_EQ(1, count);
+}
+
+TEST_F(DataLoaderTest, NullEventsFailBeforeAnythingIsRead)
+{
+    CTempDir files;
+    std::string poll = files.Write("Votescape.xml", kPoll);
+    IData* data = reinterpret_cast<IData*>(&events); // must stay untouched
+    EXPECT_EQ(E_FAIL, CreateServerData(nullptr, poll.c_str(), &data));
+    EXPECT_EQ(E_FAIL, CreateFileData(nullptr, poll.c_str(), poll.c_str(), &data));
+    EXPECT_EQ(reinterpret_cast<IData*>(&events), data);
+    EXPECT_TRUE(Log().Lines({"Votescape::CData", "CData"}).empty());
+    PumpPending();
+}
+
+// Releasing the loader in the middle of a download, as closing the saver does.
+TEST_F(DataLoaderTest, ReleaseDuringDownloadCancelsAtOnceAndLogsNothingMore)
+{
+    CWatchdog watchdog(20);
+    std::string geometry = dir.Write("VotescapePoint.xml", kGeometry);
+    struct SCase
+    {
+        const char* what;
+        bool closeLogFirst; // the saver's order: the log gate closes before the root goes
+        CTestHttpServer::Handler handler;
+    } cases[] = {
+        {"waiting for headers", true, [](Connection&, const std::string&) {}},
+        {"waiting for headers, log open", false, [](Connection&, const std::string&) {}},
+        {"reading the body", false,
+         [](Connection& c, const std::string&) {
+             c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n<Votescape");
+         }},
+    };
+    for (SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::mutex lock;
+        std::condition_variable changed;
+        bool requested = false, handlerDone = false, closedByClient = false;
+        CTestHttpServer server(
+            [&](Connection& connection, const std::string& request) {
+                {
+                    std::lock_guard<std::mutex> guard(lock);
+                    requested = true;
+                }
+                changed.notify_all();
+                c.handler(connection, request);
+                bool closed = connection.WaitForClose(15);
+                std::lock_guard<std::mutex> guard(lock);
+                closedByClient = closed;
+                handlerDone = true;
+                changed.notify_all();
+            },
+            g_port);
+        CTestLog* log = &NewLog();
+        SEvents caseEvents;
+        CRefPtr<IData> data;
+        ASSERT_EQ(S_OK, CreateServerData(&caseEvents, geometry.c_str(), data.Receive()));
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            changed.wait(guard, [&] { return requested; });
+        }
+        if (c.closeLogFirst)
+        {
+            CloseLog(); // and the log manager is deleted, as with the engine root
+            log = nullptr;
+        }
+        size_t linesBefore = log ? log->Lines().size() : 0;
+        data.Reset(); // the worker is not waited for
+        {
+            // The transfer is cancelled: the client closes its end long before the server
+            // would give up (15 s).
+            std::unique_lock<std::mutex> guard(lock);
+            changed.wait(guard, [&] { return handlerDone; });
+            EXPECT_TRUE(closedByClient);
+        }
+        // Give the worker time to run to its end; it must neither log nor post.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        PumpPending();
+        EXPECT_TRUE(caseEvents.calls.empty());
+        if (log)
+            EXPECT_EQ(linesBefore, log->Lines().size());
+    }
+    NewLog();
+}
+
+// --- File mode ------------------------------------------------------------------------------
+
+TEST_F(DataLoaderTest, FileModeReadsBothFilesAndDeliversAfterReturning)
+{
+    CWatchdog watchdog(20);
+    std::string poll = dir.Write("Votescape.xml", kPoll);
+    std::string geometry = dir.Write("VotescapePoint.xml", kGeometry);
+    CRefPtr<IData> data;
+    ASSERT_EQ(S_OK, CreateFileData(&events, geometry.c_str(), poll.c_str(), data.Receive()));
+    EXPECT_TRUE(events.calls.empty()); // posted, not yet delivered
+    EXPECT_EQ((std::vector<std::string>{"Votescape::CData Reading File " + poll,
+                                        "Votescape::CData Reading File " + geometry}),
+              Log().Lines({"Votescape::CData"}));
+    PumpUntil([&] { return events.calls.size() == 3; });
+    EXPECT_EQ((std::vector<std::string>{"ready Iowa", "ready Ohio", "complete 3"}), events.calls);
+    EXPECT_EQ((std::vector<std::string>{"OnMessage : STATE_READY", "OnMessage : STATE_READY",
+                                        "OnMessage : STATES_COMPLETE"}),
+              Log().Lines({"OnMessage"}));
+    data.Reset();
+    PumpPending();
+}
+
+TEST_F(DataLoaderTest, FileModeFailuresWithdrawEverythingPosted)
+{
+    std::string poll = dir.Write("Votescape.xml", kPoll);
+    std::string noMinor = dir.Write("NoMinor.xml", "<Votescape date='d' republican='r' democrat='d' major='1'/>");
+    const struct
+    {
+        const char* what;
+        std::string poll;
+        std::string geometry; // empty: missing
+        HRESULT result;
+        std::vector<std::string> lines; // the loader's own lines
+        const char* boxText;            // null: no message box
+    } cases[] = {
+        {"geometry file missing", poll, "", E_FAIL,
+         {"Votescape::CData Reading File " + poll, "Votescape::CData An exception has occured : 02"}, ""},
+        {"poll file missing", dir.File("nothing.xml"), kGeometry, E_FAIL,
+         {"Votescape::CData An exception has occured : 02"}, ""},
+        {"poll lacks an attribute", noMinor, kGeometry, E_FAIL,
+         {"Votescape::CData Reading File " + noMinor, "Votescape::CData An exception has occured : 04"}, "minor"},
+        {"geometry names a state the poll lacks", poll, kGeometryWithStranger, E_FAIL,
+         {"Votescape::CData Reading File " + poll, "Votescape::CData Reading File " + dir.File("geometry.xml")},
+         nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTestLog& caseLog = NewLog();
+        SEvents caseEvents;
+        std::string geometry = c.geometry.empty() ? dir.File("missing.xml") : dir.Write("geometry.xml", c.geometry);
+        IData* data = nullptr;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(c.result, CreateFileData(&caseEvents, geometry.c_str(), c.poll.c_str(), &data));
+        std::string stderrText = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(nullptr, data);
+        EXPECT_EQ(c.lines, caseLog.Lines({"Votescape::CData", "CData"}));
+        if (c.boxText)
+        {
+            EXPECT_NE(std::string::npos, stderrText.find(c.lines.back())) << stderrText;
+            EXPECT_NE(std::string::npos, stderrText.find(c.boxText)) << stderrText;
+        }
+        else
+        {
+            EXPECT_EQ(std::string::npos, stderrText.find("exception")) << stderrText;
+        }
+        PumpPending();
+        EXPECT_TRUE(caseEvents.calls.empty());
+    }
+}
+
+TEST_F(DataLoaderTest, FileModeLoaderReleasedBeforeDeliveryDeliversNothing)
+{
+    std::string poll = dir.Write("Votescape.xml", kPoll);
+    std::string geometry = dir.Write("VotescapePoint.xml", kGeometry);
+    CRefPtr<IData> data;
+    ASSERT_EQ(S_OK, CreateFileData(&events, geometry.c_str(), poll.c_str(), data.Receive()));
+    data.Reset(); // the withdrawn STATE_READY names are freed (the sanitizer build checks)
+    PumpPending();
+    EXPECT_TRUE(events.calls.empty());
+    EXPECT_TRUE(Log().Lines({"OnMessage"}).empty());
+}
+
+} // namespace
