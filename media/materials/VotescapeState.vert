@@ -1,5 +1,5 @@
 #version 120
-// Passes the view-space position and normal on so the fragment program lights per pixel.
+// Hands the view-space position and normal on, so that the fragment program lights per pixel.
 uniform mat4 worldViewProj;
 uniform mat4 worldView;
 
@@ -11,6 +11,8 @@ void main()
 {
     gl_Position = worldViewProj * gl_Vertex;
     viewPosition = (worldView * gl_Vertex).xyz;
-    viewNormal = mat3(worldView) * gl_Normal;
+    // Every vertex of a state has the same normal, so it stays unit length when
+    // interpolated and the fragment program need not normalise it.
+    viewNormal = normalize(mat3(worldView) * gl_Normal);
     texCoord = gl_MultiTexCoord0.xy;
 }
