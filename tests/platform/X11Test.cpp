@@ -22,22 +22,6 @@ using namespace test;
 namespace
 {
 
-test::CXvfb* g_xvfb = nullptr;
-
-// One server for the whole executable: the platform opens its display once per process.
-class XvfbEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        g_xvfb = new test::CXvfb("1024x768x24");
-        if (g_xvfb->Ok())
-            setenv("DISPLAY", g_xvfb->Name().c_str(), 1);
-    }
-    void TearDown() override { delete g_xvfb; }
-};
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
-
 // Pumps the calling thread's messages until the condition holds; false after the watchdog.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kWatchdog)
 {
@@ -61,8 +45,8 @@ class X11 : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(g_xvfb && g_xvfb->Ok()) << "Xvfb did not start";
-        m_x = XOpenDisplay(g_xvfb->Name().c_str());
+        ASSERT_NE(SharedXvfb(), nullptr) << "Xvfb did not start";
+        m_x = XOpenDisplay(SharedXvfb()->Name().c_str());
         ASSERT_NE(m_x, nullptr);
         g_recorder.Clear();
         ClearAnswers();
@@ -301,7 +285,7 @@ TEST_F(X11, MessageBoxShowsAModalBoxThatReturnKeyCloses)
     // Another thread finds the box by its title, checks that input to the saver is dropped
     // meanwhile, and presses Return in the box.
     std::atomic<bool> pressed{false};
-    std::string displayName = g_xvfb->Name();
+    std::string displayName = SharedXvfb()->Name();
     Window saverNative = GetNativeWindowHandle(saver);
     std::thread user([&] {
         Display* x = XOpenDisplay(displayName.c_str());

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,18 @@ CXvfb::~CXvfb()
         int status;
         waitpid(m_pid, &status, 0);
     }
+}
+
+CXvfb* SharedXvfb()
+{
+    static std::unique_ptr<CXvfb> shared;
+    if (!shared)
+    {
+        shared.reset(new CXvfb("1024x768x24"));
+        if (shared->Ok())
+            setenv("DISPLAY", shared->Name().c_str(), 1);
+    }
+    return shared->Ok() ? shared.get() : nullptr;
 }
 
 } // namespace test

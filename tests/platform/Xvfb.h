@@ -25,4 +25,8 @@ private:
     std::string m_name;
 };
 
+// The one server of a test executable, started on first use and stopped at exit; DISPLAY
+// points at it (the platform opens its display once per process). Null if it did not start.
+CXvfb* SharedXvfb();
+
 } // namespace test

@@ -1,0 +1,395 @@
+// The framework as a process (with a stand-in system, saver_probe) on a private Xvfb: the
+// saver window of each mode, closing on input by mode, stopping on SIGTERM and SIGINT, and
+// what the command line refuses.
+#include "Xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The probe as a child process with its output in files; killed if a test leaves it running.
+class CProbe
+{
+public:
+    CProbe(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment)
+    {
+        char folder[] = "/tmp/votescape-probe-XXXXXX";
+        m_folder = mkdtemp(folder);
+        std::map<std::string, std::string> merged;
+        for (char** e = environ; *e; ++e)
+        {
+            std::string entry = *e;
+            size_t at = entry.find('=');
+            merged[entry.substr(0, at)] = entry.substr(at + 1);
+        }
+        merged["XDG_DATA_HOME"] = m_folder + "/xdg";
+        merged["VOTESCAPE_MEDIA_DIR"] = m_folder; // no defaults: seeding only reports
+        merged["VOTESCAPE_NO_DIALOGS"] = "1";
+        for (auto& entry : environment)
+            merged[entry.first] = entry.second;
+        std::vector<std::string> env;
+        for (auto& entry : merged)
+            if (!entry.second.empty())
+                env.push_back(entry.first + "=" + entry.second);
+
+        std::vector<std::string> argv = {SAVER_PROBE};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> args, envp;
+        for (std::string& a : argv)
+            args.push_back(&a[0]);
+        args.push_back(nullptr);
+        for (std::string& e : env)
+            envp.push_back(&e[0]);
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, (m_folder + "/stdout").c_str(), O_WRONLY | O_CREAT, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, (m_folder + "/stderr").c_str(), O_WRONLY | O_CREAT, 0600);
+        if (posix_spawn(&m_pid, SAVER_PROBE, &actions, nullptr, args.data(), envp.data()) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    ~CProbe()
+    {
+        if (m_pid > 0 && !m_reaped)
+        {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        std::filesystem::remove_all(m_folder);
+    }
+
+    std::string Stderr() const { return ReadAll(m_folder + "/stderr"); }
+    std::string Stdout() const { return ReadAll(m_folder + "/stdout"); }
+    const std::string& Folder() const { return m_folder; }
+
+    // Waits until standard error holds the text; returns the line that has it, else "".
+    std::string WaitForLine(const std::string& text, std::chrono::milliseconds limit = 20s)
+    {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            std::istringstream lines(Stderr());
+            for (std::string line; std::getline(lines, line);)
+                if (line.find(text) != std::string::npos)
+                    return line;
+            if (!Running())
+                return "";
+            std::this_thread::sleep_for(5ms);
+        }
+        return "";
+    }
+
+    bool Running()
+    {
+        if (m_reaped)
+            return false;
+        int status;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+        {
+            m_reaped = true;
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        }
+        return !m_reaped;
+    }
+
+    // The exit status, -2 for death by a signal, -1 when it did not end within the limit.
+    int Wait(std::chrono::milliseconds limit = 20s)
+    {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (Running())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return -1;
+            std::this_thread::sleep_for(5ms);
+        }
+        return m_status;
+    }
+
+    int Stop(int signal)
+    {
+        kill(m_pid, signal);
+        return Wait();
+    }
+
+private:
+    std::string m_folder;
+    pid_t m_pid = -1;
+    bool m_reaped = false;
+    int m_status = -1;
+};
+
+class Framework : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(test::SharedXvfb(), nullptr) << "Xvfb did not start";
+        m_x = XOpenDisplay(test::SharedXvfb()->Name().c_str());
+        ASSERT_NE(m_x, nullptr);
+        Warp(DefaultRootWindow(m_x), 100, 100);
+    }
+    void TearDown() override
+    {
+        if (m_x)
+            XCloseDisplay(m_x);
+    }
+
+    // The probe's saver window id and client size from its create line.
+    bool Created(CProbe& probe, unsigned long* window, std::string* size = nullptr)
+    {
+        std::string line = probe.WaitForLine("probe: create ");
+        if (line.empty())
+            return false;
+        std::istringstream words(line.substr(line.find("create ") + 7));
+        std::string sizeWord;
+        words >> *window >> sizeWord;
+        if (size)
+            *size = sizeWord;
+        // Input goes nowhere before the window is on the screen.
+        for (int i = 0; i < 2000; ++i)
+        {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(m_x, *window, &attributes) && attributes.map_state == IsViewable)
+                return true;
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
+
+    void Warp(Window window, int x, int y)
+    {
+        XWarpPointer(m_x, None, window, 0, 0, 0, 0, x, y);
+        XSync(m_x, False);
+    }
+
+    void Key(Window window, KeySym key)
+    {
+        XEvent event{};
+        event.xkey.type = KeyPress;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(m_x);
+        event.xkey.keycode = XKeysymToKeycode(m_x, key);
+        event.xkey.same_screen = True;
+        XSendEvent(m_x, window, True, KeyPressMask, &event);
+        XSync(m_x, False);
+    }
+
+    void Click(Window window)
+    {
+        XEvent event{};
+        event.xbutton.type = ButtonPress;
+        event.xbutton.window = window;
+        event.xbutton.root = DefaultRootWindow(m_x);
+        event.xbutton.button = 1;
+        event.xbutton.same_screen = True;
+        XSendEvent(m_x, window, True, ButtonPressMask, &event);
+        XSync(m_x, False);
+    }
+
+    Window ForeignWindow()
+    {
+        Window window = XCreateSimpleWindow(m_x, DefaultRootWindow(m_x), 10, 20, 320, 200, 0, 0, 0);
+        XMapWindow(m_x, window);
+        XSync(m_x, False);
+        return window;
+    }
+
+    bool Exists(Window window)
+    {
+        XWindowAttributes attributes;
+        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        Status ok = XGetWindowAttributes(m_x, window, &attributes);
+        XSync(m_x, False);
+        XSetErrorHandler(previous);
+        return ok != 0;
+    }
+
+    Display* m_x = nullptr;
+};
+
+TEST_F(Framework, WindowOfItsOwnStopsOnSigtermAndSigintThroughWmDestroy)
+{
+    for (int signal : {SIGTERM, SIGINT})
+    {
+        CProbe probe({"-window"}, {});
+        unsigned long window = 0;
+        std::string size;
+        ASSERT_TRUE(Created(probe, &window, &size)) << probe.Stderr();
+        EXPECT_EQ(size, "1024x768");
+        EXPECT_EQ(probe.Stop(signal), 0) << probe.Stderr();
+        EXPECT_NE(probe.Stderr().find("probe: destroy"), std::string::npos);
+        EXPECT_EQ(probe.Stdout(), ""); // nothing of ours on standard output
+    }
+}
+
+TEST_F(Framework, WindowOfItsOwnClosesOnQEscapeAndTheCloseButtonOnly)
+{
+    enum class EHow { Q, Escape, CloseButton };
+    for (EHow how : {EHow::Q, EHow::Escape, EHow::CloseButton})
+    {
+        CProbe probe({}, {});
+        unsigned long window = 0;
+        ASSERT_TRUE(Created(probe, &window)) << probe.Stderr();
+        // Keys other than q and Escape, clicks and moves leave it open.
+        Key(window, XK_space);
+        Click(window);
+        Warp(window, 300, 300);
+        EXPECT_NE(probe.WaitForLine("probe: handled 100 ").find("alive=1"), std::string::npos) << probe.Stderr();
+        EXPECT_NE(probe.WaitForLine("probe: handled 201 ").find("alive=1"), std::string::npos) << probe.Stderr();
+        EXPECT_NE(probe.WaitForLine("probe: handled 200 ").find("alive=1"), std::string::npos) << probe.Stderr();
+
+        if (how == EHow::CloseButton)
+        {
+            XEvent close{};
+            close.xclient.type = ClientMessage;
+            close.xclient.window = window;
+            close.xclient.message_type = XInternAtom(m_x, "WM_PROTOCOLS", False);
+            close.xclient.format = 32;
+            close.xclient.data.l[0] = long(XInternAtom(m_x, "WM_DELETE_WINDOW", False));
+            XSendEvent(m_x, window, False, NoEventMask, &close);
+            XSync(m_x, False);
+        }
+        else
+            Key(window, how == EHow::Q ? XK_q : XK_Escape);
+        EXPECT_EQ(probe.Wait(), 0) << probe.Stderr();
+        EXPECT_NE(probe.Stderr().find("probe: destroy"), std::string::npos);
+    }
+}
+
+TEST_F(Framework, FullScreenClosesOnKeyClickOrAMoveBeyondTenPixels)
+{
+    enum class EInput { Key, Click, Move };
+    for (EInput input : {EInput::Key, EInput::Click, EInput::Move})
+    {
+        Warp(DefaultRootWindow(m_x), 100, 100);
+        CProbe probe({"/s"}, {});
+        unsigned long window = 0;
+        std::string size;
+        ASSERT_TRUE(Created(probe, &window, &size)) << probe.Stderr();
+        EXPECT_EQ(size, "1024x768");
+
+        // A small movement does not close it.
+        Warp(DefaultRootWindow(m_x), 106, 107);
+        EXPECT_NE(probe.WaitForLine("probe: handled 200 ").find("alive=1"), std::string::npos) << probe.Stderr();
+
+        if (input == EInput::Key)
+            Key(window, XK_a);
+        else if (input == EInput::Click)
+            Click(window);
+        else
+            Warp(DefaultRootWindow(m_x), 100, 115);
+        EXPECT_EQ(probe.Wait(), 0) << probe.Stderr();
+        EXPECT_NE(probe.Stderr().find("probe: destroy"), std::string::npos);
+    }
+}
+
+TEST_F(Framework, BorrowedWindowsAreDrawnIntoAtTheirSizeAndSurviveTheSaver)
+{
+    Window foreign = ForeignWindow();
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", foreign);
+    struct SCase
+    {
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> environment;
+        const char* preview;
+    };
+    const SCase cases[] = {
+        {{"-window-id", hex}, {}, "preview=0"},
+        {{"--window-id", std::to_string(foreign)}, {}, "preview=0"},
+        {{"/p", std::to_string(foreign)}, {}, "preview=1"},
+        {{"-root", "-fps"}, {{"XSCREENSAVER_WINDOW", hex}}, "fps=1"},
+    };
+    for (const SCase& c : cases)
+    {
+        CProbe probe(c.arguments, c.environment);
+        unsigned long window = 0;
+        std::string size;
+        ASSERT_TRUE(Created(probe, &window, &size)) << c.arguments[0] << probe.Stderr();
+        EXPECT_EQ(window, foreign);
+        EXPECT_EQ(size, "320x200");
+        EXPECT_NE(probe.Stderr().find(c.preview), std::string::npos) << probe.Stderr();
+        Key(foreign, XK_q); // its owner's business: not ours
+        EXPECT_EQ(probe.Stop(SIGTERM), 0) << probe.Stderr();
+        EXPECT_EQ(probe.Stderr().find("probe: handled"), std::string::npos);
+        EXPECT_TRUE(Exists(foreign));
+    }
+
+    // Without XSCREENSAVER_WINDOW, -root is the root window.
+    CProbe probe({"-root"}, {{"XSCREENSAVER_WINDOW", ""}});
+    unsigned long window = 0;
+    ASSERT_TRUE(Created(probe, &window)) << probe.Stderr();
+    EXPECT_EQ(window, DefaultRootWindow(m_x));
+    EXPECT_EQ(probe.Stop(SIGTERM), 0);
+
+    // Its owner destroys the window: the saver ends too.
+    CProbe ended({"-window-id", hex}, {});
+    ASSERT_TRUE(Created(ended, &window)) << ended.Stderr();
+    XDestroyWindow(m_x, foreign);
+    XSync(m_x, False);
+    EXPECT_EQ(ended.Wait(), 0) << ended.Stderr();
+}
+
+TEST_F(Framework, ExitCodesOfTheCommandLineAndOfMissingWindowsOrDisplay)
+{
+    struct SCase
+    {
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> environment;
+        int status;
+        const char* output; // expected on standard output, or on standard error when status != 0
+    };
+    const SCase cases[] = {
+        {{"--version"}, {}, 0, "votescape 1.4\n"},
+        {{"--help"}, {}, 0, "Usage: votescape"},
+        {{"-bogus"}, {}, 1, "Usage: votescape"},
+        {{"-window-id", "0x3fffff1"}, {}, 1, "0x3fffff1"},
+        {{"-root"}, {{"XSCREENSAVER_WINDOW", "junk"}}, 1, "XSCREENSAVER_WINDOW"},
+        {{"-window"}, {{"DISPLAY", ""}}, 1, "cannot open display"},
+        {{"/c"}, {}, 0, ""}, // the probe's RegisterDialogClasses declines: no dialog, as on Windows
+    };
+    for (const SCase& c : cases)
+    {
+        CProbe probe(c.arguments, c.environment);
+        EXPECT_EQ(probe.Wait(), c.status) << c.arguments[0] << probe.Stderr();
+        std::string text = c.status == 0 ? probe.Stdout() : probe.Stderr();
+        EXPECT_NE(text.find(c.output), std::string::npos) << c.arguments[0] << ": " << text;
+        if (c.status != 0)
+        {
+            EXPECT_EQ(probe.Stdout(), "") << c.arguments[0];
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+// A stand-in system for the framework tests: the saver window's procedure reports on
+// standard error what it was given and what the framework did with the input.
+#include "platform/screensaver/framework.h"
+#include "platform/win32.h"
+
+#include <cstdio>
+
+namespace
+{
+
+LRESULT WINAPI ProbeSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_CREATE: {
+        RECT rect;
+        GetClientRect(window, &rect);
+        std::fprintf(stderr, "probe: create %lu %ldx%ld preview=%d fps=%d\n", GetNativeWindowHandle(window),
+                     long(rect.right), long(rect.bottom), fChildPreview, platform::FrameworkShowsFrameRate());
+        return 1;
+    }
+    case WM_DESTROY:
+        std::fprintf(stderr, "probe: destroy\n");
+        return 1;
+    case WM_KEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE: {
+        LRESULT result = DefScreenSaverProc(window, message, wParam, lParam);
+        // Written after the framework decided: a close would have destroyed the window already.
+        std::fprintf(stderr, "probe: handled %x %lx alive=%d\n", message, (unsigned long)lParam, IsWindow(window));
+        return result;
+    }
+    default:
+        return DefScreenSaverProc(window, message, wParam, lParam);
+    }
+}
+
+BOOL WINAPI ProbeConfigureDialog(HWND, UINT, WPARAM, LPARAM)
+{
+    return FALSE;
+}
+
+BOOL WINAPI ProbeRegisterDialogClasses(HINSTANCE)
+{
+    return FALSE;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return platform::RunScreenSaver(argc, argv, {ProbeSaverProc, ProbeConfigureDialog, ProbeRegisterDialogClasses});
+}
