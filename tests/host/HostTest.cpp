@@ -178,7 +178,9 @@ TEST_F(HostProc, FailedOrThrowingCreationIsReportedAndTheSaverStillTicks)
         ASSERT_GE(log.size(), 31u);
         EXPECT_EQ(log.substr(log.size() - 31), "Failed to create IMap instance\n");
         if (outcome == EOutcome::Throw)
+        {
             EXPECT_NE(log.find("plug-in could not be loaded"), std::string::npos);
+        }
 
         AdvanceAndPump(50); // ticks find no map and do nothing
         EXPECT_EQ(g_counters.frames, 0);
