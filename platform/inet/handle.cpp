@@ -12,11 +12,21 @@ namespace inet
 namespace
 {
 
-// Guards the table and every handle's children list.
-std::mutex g_tableLock;
-std::unordered_map<uintptr_t, std::shared_ptr<SHandle>> g_table;
-// Values are never reused, so a stale value cannot reach a newer handle.
-uintptr_t g_nextValue = 0x1000;
+// The table outlives static destruction: a download thread that nobody waits for may still
+// close its handles while the process exits.
+struct STable
+{
+    std::mutex lock; // guards the map and every handle's children list
+    std::unordered_map<uintptr_t, std::shared_ptr<SHandle>> handles;
+    // Values are never reused, so a stale value cannot reach a newer handle.
+    uintptr_t nextValue = 0x1000;
+};
+
+STable& Table()
+{
+    static STable* table = new STable;
+    return *table;
+}
 
 std::string Text(LPCSTR text)
 {
@@ -51,7 +61,8 @@ DWORD Timeout(const SHandle& handle, std::atomic<DWORD> SHandle::*option, DWORD 
 
 HINTERNET Register(std::shared_ptr<SHandle> handle, std::shared_ptr<SHandle> parent)
 {
-    std::lock_guard<std::mutex> guard(g_tableLock);
+    STable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
     if (parent)
     {
         handle->parent = parent;
@@ -61,8 +72,8 @@ HINTERNET Register(std::shared_ptr<SHandle> handle, std::shared_ptr<SHandle> par
         else
             parent->children.push_back(handle);
     }
-    uintptr_t value = g_nextValue++;
-    g_table.emplace(value, std::move(handle));
+    uintptr_t value = table.nextValue++;
+    table.handles.emplace(value, std::move(handle));
     return reinterpret_cast<HINTERNET>(value);
 }
 
@@ -70,9 +81,10 @@ std::shared_ptr<SHandle> Lookup(HINTERNET value)
 {
     std::shared_ptr<SHandle> handle;
     {
-        std::lock_guard<std::mutex> guard(g_tableLock);
-        auto found = g_table.find(reinterpret_cast<uintptr_t>(value));
-        if (found != g_table.end())
+        STable& table = Table();
+        std::lock_guard<std::mutex> guard(table.lock);
+        auto found = table.handles.find(reinterpret_cast<uintptr_t>(value));
+        if (found != table.handles.end())
             handle = found->second;
     }
     if (!handle)
@@ -171,15 +183,16 @@ BOOL InternetCloseHandle(HINTERNET value)
 {
     std::vector<std::shared_ptr<SHandle>> cancelled;
     {
-        std::lock_guard<std::mutex> guard(g_tableLock);
-        auto found = g_table.find(reinterpret_cast<uintptr_t>(value));
-        if (found == g_table.end())
+        STable& table = Table();
+        std::lock_guard<std::mutex> guard(table.lock);
+        auto found = table.handles.find(reinterpret_cast<uintptr_t>(value));
+        if (found == table.handles.end())
         {
             SetLastError(ERROR_INVALID_HANDLE);
             return FALSE;
         }
         std::shared_ptr<SHandle> handle = std::move(found->second);
-        g_table.erase(found);
+        table.handles.erase(found);
         CancelTree(handle, cancelled);
     }
     // Outside the lock: a woken call may be about to look another handle up.

@@ -318,7 +318,7 @@ TEST_F(DataLoaderTest, RecordsAreReadableOnceComplete)
     EXPECT_EQ(6, count);
 
     // The records outlive the loader for as long as someone holds them.
-    Log().WaitFor("OnMessage : CLOSE_HANDLE");
+    PumpUntil([&] { return Log().Has("OnMessage : CLOSE_HANDLE"); });
     data.Reset();
     PumpPending();
     iowa->GetTriangleCount(count);
