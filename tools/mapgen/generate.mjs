@@ -13,7 +13,7 @@ import earcut from 'earcut';
 import { PNG } from 'pngjs';
 import { geoAlbersUsa } from 'd3-geo';
 import { textWidth, forEachTextPixel, GLYPH_H } from './font.mjs';
-import { ELECTION, SOURCE, RESULTS } from './results2024.mjs';
+import { ELECTION, source, RESULTS } from './results2024.mjs';
 
 const require = createRequire(import.meta.url);
 const cdt2d = require('cdt2d');
@@ -447,7 +447,7 @@ function pollDocument(names) {
   for (const name of names) {
     const r = RESULTS[name];
     if (!r) throw new Error(`no 2024 result for ${name}`);
-    out.push(`  <state name="${xmlAttr(name)}" source="${xmlAttr(SOURCE)}" republican="${r[0]}" democrat="${r[1]}" votes="${r[2]}"/>`);
+    out.push(`  <state name="${xmlAttr(name)}" source="${xmlAttr(source(name))}" republican="${r[0]}" democrat="${r[1]}" votes="${r[2]}"/>`);
   }
   out.push('</Votescape>', '');
   return out.join('\n');

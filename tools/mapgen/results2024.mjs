@@ -12,8 +12,10 @@ export const ELECTION = {
   major: 1,
 };
 
-export const SOURCE =
-  'Certified state results, FEC Official 2024 Presidential General Election Results (rounded)';
+// The "source" of a state's record.
+export function source(name) {
+  return `${name} certified result, as compiled in FEC Official 2024 Presidential General Election Results (whole percent, rounded)`;
+}
 
 // name: [republican %, democrat %, electoral votes]
 export const RESULTS = {
