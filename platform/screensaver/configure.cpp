@@ -41,7 +41,8 @@ int RunConfiguration(const SaverCallbacks& callbacks)
         std::fprintf(stderr, "votescape: the configuration dialog could not be shown\n");
         return 1;
     }
-    return 0;
+    // The process ends with the dialog's result, as the Windows framework's does.
+    return int(result);
 }
 
 } // namespace platform

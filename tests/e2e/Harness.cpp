@@ -72,7 +72,7 @@ std::vector<std::string> MergeEnvironment(const std::map<std::string, std::strin
     {
         const char* eq = std::strchr(*e, '=');
         if (eq)
-            all[std::string(*e, eq)] = eq + 1;
+            all[std::string(static_cast<const char*>(*e), eq)] = eq + 1;
     }
     for (const auto& [name, value] : overrides)
     {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <thread>
 #include <map>
 #include <string>
 #include <vector>

@@ -1,0 +1,403 @@
+// The saver as XScreenSaver and a person use it: full screen closing on input but not on a
+// jitter, drawing into windows it borrows and leaving them alive, stopping on SIGTERM
+// whatever it is doing, the frame rate in a corner, no spinning without a map, and the
+// installed layout.
+#include "Harness.h"
+#include "SaverX11.h"
+#include "../data/TestHttpServer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+using namespace std::chrono_literals;
+
+extern char** environ;
+
+namespace
+{
+
+const char kSetUpDone[] = "Votescape::Created Lights";
+const char kStatesComplete[] = "OnMessage : STATES_COMPLETE";
+
+std::string Hex(unsigned long id)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", id);
+    return text;
+}
+
+std::string Shell(const std::string& command)
+{
+    std::string output;
+    if (std::FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[512];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+// Processor time (user + system) the process has used, in clock ticks; -1 when gone.
+long CpuTicks(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t end = text.rfind(')');
+    if (end == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; fields >> field; ++i)
+    {
+        if (i == 14)
+            utime = std::stol(field);
+        if (i == 15)
+        {
+            stime = std::stol(field);
+            break;
+        }
+    }
+    return utime + stime;
+}
+
+// An executable other than the build's saver, with the test's environment on top of ours
+// (an empty value removes a variable); killed if it outlives the test.
+class InstalledSaver
+{
+public:
+    InstalledSaver(const std::string& executable, const std::vector<std::string>& arguments,
+                   const std::map<std::string, std::string>& overrides)
+    {
+        std::map<std::string, std::string> all;
+        for (char** e = environ; *e; ++e)
+            if (const char* eq = std::strchr(*e, '='))
+                all[std::string(static_cast<const char*>(*e), eq)] = eq + 1;
+        for (const auto& [name, value] : overrides)
+        {
+            if (value.empty())
+                all.erase(name);
+            else
+                all[name] = value;
+        }
+        std::vector<std::string> env;
+        for (const auto& [name, value] : all)
+            env.push_back(name + "=" + value);
+        std::vector<std::string> argv = {executable};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> args, envp;
+        for (std::string& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~InstalledSaver()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    pid_t Pid() const { return m_pid; }
+    // The exit status after the signal, -1 if it did not end within the limit.
+    int Stop(int signal, std::chrono::milliseconds limit)
+    {
+        kill(m_pid, signal);
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+            {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+class Saver : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
+        ASSERT_TRUE(x.Ok());
+    }
+
+    std::map<std::string, std::string> Environment(const std::string& dataServer = "127.0.0.1:9") const
+    {
+        // Port 9 refuses at once: the saver shows its local copy.
+        return {{"DISPLAY", display.Name()},
+                {"XDG_DATA_HOME", appData.Path()},
+                {"VOTESCAPE_NO_DIALOGS", "1"},
+                {"VOTESCAPE_DATA_SERVER", dataServer}};
+    }
+
+    std::string LogPath() const { return e2e::AppDataDir(appData.Path()) + "/Votescape.log"; }
+
+    std::unique_ptr<e2e::Saver> Start(const std::vector<std::string>& arguments,
+                                      const std::map<std::string, std::string>& environment)
+    {
+        std::filesystem::remove(LogPath());
+        return std::make_unique<e2e::Saver>(arguments, environment);
+    }
+
+    // The full-screen saver's window, once it covers the screen and input can reach it.
+    unsigned long WaitForFullScreen()
+    {
+        unsigned long window = x.WaitForWindow("Votescape", 30s);
+        e2e::ScreenRect rect;
+        if (!window || !x.Rect(window, &rect))
+            return 0;
+        e2e::ScreenRect screen = x.Screen();
+        EXPECT_EQ(rect.x, 0);
+        EXPECT_EQ(rect.y, 0);
+        EXPECT_EQ(rect.width, screen.width);
+        EXPECT_EQ(rect.height, screen.height);
+        return window;
+    }
+
+    bool Do(const std::string& arguments) { return e2e::Xdotool(display.Name(), arguments); }
+
+    e2e::VirtualDisplay display;
+    e2e::XClient x{display.Name()};
+    e2e::TempFolder appData;
+};
+
+TEST_F(Saver, FullScreenClosesOnAKeyAClickOrAMoveButNotOnAJitter)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool(Saver&)> input;
+    };
+    const std::vector<Case> cases = {
+        {"a key", [](Saver& s) { return s.Do("key a"); }},
+        {"a click", [](Saver& s) { return s.Do("click 1"); }},
+        {"a move of 40 pixels", [](Saver& s) { return s.Do("mousemove_relative --sync 40 0"); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Do("mousemove --sync 500 400"));
+        auto saver = Start({"/s"}, Environment());
+        ASSERT_NE(WaitForFullScreen(), 0u) << saver->Stderr();
+        ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), kSetUpDone, 60s)) << e2e::ReadFile(LogPath());
+
+        // A pointer that shakes by a pixel is not a person moving the mouse.
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(Do("mousemove_relative --sync 1 0") && Do("mousemove_relative --sync -- -1 0"));
+        std::this_thread::sleep_for(700ms);
+        ASSERT_TRUE(saver->Running()) << "closed on a one-pixel jitter";
+
+        ASSERT_TRUE(c.input(*this));
+        EXPECT_EQ(saver->Wait(10s), 0) << saver->Stderr();
+    }
+}
+
+// A window someone else made (the test here, XScreenSaver or a settings program in life) is
+// drawn into at its size, gets no reaction to input, and is still there after the saver.
+TEST_F(Saver, DrawsIntoABorrowedWindowAndLeavesItAlive)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<std::vector<std::string>(unsigned long)> arguments;
+        bool viaEnvironment;
+    };
+    const std::vector<Case> cases = {
+        {"-window-id, hexadecimal", [](unsigned long id) { return std::vector<std::string>{"-window-id", Hex(id)}; }, false},
+        {"--window-id, decimal", [](unsigned long id) { return std::vector<std::string>{"--window-id", std::to_string(id)}; }, false},
+        {"/p, the preview", [](unsigned long id) { return std::vector<std::string>{"/p", std::to_string(id)}; }, false},
+        {"-root with XSCREENSAVER_WINDOW", [](unsigned long) { return std::vector<std::string>{"-root"}; }, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        unsigned long window = x.CreateWindow(e2e::ScreenRect{40, 40, 320, 240});
+        ASSERT_NE(window, 0u);
+        auto environment = Environment();
+        if (c.viaEnvironment)
+            environment["XSCREENSAVER_WINDOW"] = Hex(window);
+        auto saver = Start(c.arguments(window), environment);
+        ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), kStatesComplete, 60s)) << e2e::ReadFile(LogPath()) << saver->Stderr();
+
+        // The map at the window's size: something bright is drawn into the black window.
+        double brightness = 0;
+        for (int i = 0; i < 100 && brightness <= 0.01; ++i)
+        {
+            std::this_thread::sleep_for(100ms);
+            brightness = x.MeanBrightness(window);
+        }
+        EXPECT_GT(brightness, 0.01) << "nothing drawn into the window";
+        if (c.viaEnvironment)
+        {
+            std::string shot = e2e::ScreenshotPath("borrowed-window");
+            if (e2e::Screenshot(display.Name(), shot))
+                std::cout << "Screenshot of the borrowed window: " << shot << std::endl;
+        }
+
+        // Input belongs to the window's owner.
+        ASSERT_TRUE(Do("mousemove --sync 200 160 click 1 key a mousemove_relative --sync 60 60"));
+        std::this_thread::sleep_for(700ms);
+        EXPECT_TRUE(saver->Running()) << "a borrowed window closed on input";
+
+        EXPECT_EQ(saver->Stop(SIGTERM, 5s), 0) << saver->Stderr();
+        EXPECT_TRUE(x.Exists(window)) << "the saver destroyed a window it did not own";
+        EXPECT_TRUE(x.Viewable(window));
+        x.DestroyWindow(window);
+    }
+}
+
+TEST_F(Saver, BorrowingAWindowThatDoesNotExistFails)
+{
+    auto saver = Start({"-window-id", "0x7ffffff"}, Environment());
+    EXPECT_EQ(saver->Wait(20s), 1);
+    EXPECT_NE(saver->Stderr().find("0x7ffffff"), std::string::npos) << saver->Stderr();
+}
+
+// XScreenSaver stops a display mode with SIGTERM and complains after a while: the saver ends
+// with status 0, promptly, whatever it was doing. The limit is a watchdog below the
+// framework's own grace period (after which it would end the process itself, also with 0),
+// so passing means the clean way out; the time taken is printed, not asserted, since a
+// loaded machine stretches it (about 0.2 s when idle).
+TEST_F(Saver, StopsPromptlyOnSigtermWhateverItIsDoing)
+{
+    // A data server that takes the request and never answers.
+    CTestHttpServer silent([](CTestHttpServer::CConnection& connection, const std::string&) {
+        connection.WaitForClose(30);
+    });
+    struct Case
+    {
+        const char* name;
+        std::string dataServer;
+        const char* waitFor; // the log line that shows the moment has come
+    };
+    const std::vector<Case> cases = {
+        {"during start-up", "127.0.0.1:9", "Votescape::Created Root"},
+        {"during a download", "127.0.0.1:" + std::to_string(silent.Port()), "Requesting Votescape.xml from "},
+        {"while the show runs", "127.0.0.1:9", kStatesComplete},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto saver = Start({"-window"}, Environment(c.dataServer));
+        ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), c.waitFor, 60s)) << e2e::ReadFile(LogPath());
+        std::chrono::milliseconds took{};
+        EXPECT_EQ(saver->Stop(SIGTERM, 3s, &took), 0) << saver->Stderr();
+        std::cout << "SIGTERM " << c.name << ": ended after " << took.count() << " ms" << std::endl;
+        EXPECT_EQ(x.WaitForWindow("Votescape", 0ms), 0u) << "the window outlived the process";
+    }
+    EXPECT_GE(silent.Requests().size(), 1u) << "the download never reached the silent server";
+}
+
+// -fps: the frame rate in the top right corner; without it the corner shows the map only.
+TEST_F(Saver, ShowsTheFrameRateInACornerWhenAsked)
+{
+    double whiteWith = 0, whiteWithout = 0;
+    for (bool fps : {true, false})
+    {
+        SCOPED_TRACE(fps ? "-fps" : "no -fps");
+        std::vector<std::string> arguments = {"-fullscreen"};
+        if (fps)
+            arguments.push_back("-fps");
+        auto saver = Start(arguments, Environment());
+        ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), kStatesComplete, 60s)) << e2e::ReadFile(LogPath());
+        std::this_thread::sleep_for(2500ms); // the figure changes once a second
+        std::string shot = e2e::ScreenshotPath(fps ? "frame-rate" : "frame-rate-off");
+        ASSERT_TRUE(e2e::Screenshot(display.Name(), shot));
+        if (fps)
+            std::cout << "Screenshot with the frame rate: " << shot << std::endl;
+        e2e::ScreenRect screen = x.Screen();
+        // The share of near-white pixels in the corner.
+        std::string corner = Shell("convert '" + shot + "' -crop 160x60+" + std::to_string(screen.width - 160) +
+                                 "+0 -colorspace Gray -threshold 85% -format '%[fx:mean]' info: 2>/dev/null");
+        (fps ? whiteWith : whiteWithout) = std::atof(corner.c_str());
+        EXPECT_EQ(saver->Stop(SIGTERM, 5s), 0);
+    }
+    EXPECT_GT(whiteWith, 0.01);
+    EXPECT_GT(whiteWith, whiteWithout * 3);
+}
+
+// Without a map (the render system does not exist) there is nothing to draw: the saver waits
+// for its timer and input and must not busy-loop.
+TEST_F(Saver, DoesNotSpinWithoutAMap)
+{
+    auto environment = Environment();
+    environment["VOTESCAPE_RENDER_SYSTEM"] = "No Such Rendering Subsystem";
+    auto saver = Start({"-window"}, environment);
+    ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), "Failed to create IMap instance", 60s)) << e2e::ReadFile(LogPath());
+    long before = CpuTicks(saver->Pid());
+    std::this_thread::sleep_for(2s);
+    long after = CpuTicks(saver->Pid());
+    ASSERT_GE(before, 0);
+    long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    // A busy loop would use all of the two seconds; an idle 16 ms timer uses next to nothing.
+    EXPECT_LT(after - before, ticksPerSecond / 2) << "processor ticks in 2 s: " << (after - before);
+    EXPECT_EQ(saver->Stop(SIGTERM, 5s), 0);
+}
+
+// cmake --install lays out what XScreenSaver looks for, and the installed saver finds its
+// media from there.
+TEST_F(Saver, InstalledSaverRunsWithItsMedia)
+{
+    e2e::TempFolder prefix;
+    std::string output = Shell("'" VOTESCAPE_CMAKE_COMMAND "' --install '" VOTESCAPE_BUILD_DIR "' --prefix '" +
+                             prefix.Path() + "' 2>&1");
+    std::string executable = prefix.Path() + "/libexec/xscreensaver/votescape";
+    for (const std::string& path :
+         {executable, prefix.Path() + "/share/xscreensaver/config/votescape.xml", prefix.Path() + "/share/man/man6/votescape.6",
+          prefix.Path() + "/share/votescape/media/config/resources.cfg",
+          prefix.Path() + "/share/votescape/media/data/VotescapePoint.xml"})
+        EXPECT_TRUE(std::filesystem::exists(path)) << path << "\n" << output;
+    std::string settings = e2e::ReadFile(prefix.Path() + "/share/xscreensaver/config/votescape.xml");
+    EXPECT_NE(settings.find("<command arg=\"-root\"/>"), std::string::npos);
+    EXPECT_NE(settings.find("arg-set=\"-fps\""), std::string::npos);
+    EXPECT_NE(settings.find("gl=\"yes\""), std::string::npos);
+
+    EXPECT_NE(Shell("'" + executable + "' --version").find("1.4"), std::string::npos);
+
+    // Run from there, as XScreenSaver would; nothing points it at the build tree.
+    auto environment = Environment();
+    environment["VOTESCAPE_MEDIA_DIR"] = "";
+    InstalledSaver saver(executable, {"-window"}, environment);
+    ASSERT_GT(saver.Pid(), 0);
+    EXPECT_TRUE(e2e::WaitForLogLine(LogPath(), kStatesComplete, 60s)) << e2e::ReadFile(LogPath());
+    std::string resources = e2e::ReadFile(e2e::AppDataDir(appData.Path()) + "/resources.cfg");
+    EXPECT_NE(resources.find(prefix.Path() + "/share/votescape/media"), std::string::npos) << resources;
+    EXPECT_EQ(saver.Stop(SIGTERM, 5s), 0);
+}
+
+} // namespace
