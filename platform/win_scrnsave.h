@@ -17,6 +17,10 @@ BOOL WINAPI RegisterDialogClasses(HINSTANCE instance);
 // closing the saver on input in full-screen mode. Window thread.
 LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Our extension: TRUE when the command line asked for the frame rate in a corner (-fps).
+// Window thread.
+BOOL WINAPI ScreenSaverShowsFrameRate();
+
 // The framework's instance handle and whether the saver runs as a preview. Window thread.
 extern HINSTANCE hMainInstance;
 extern BOOL fChildPreview;

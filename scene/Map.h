@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/IData.h"
+#include "scene/FrameRateDisplay.h"
 #include "scene/IMap.h"
 #include "scene/IStateEntity.h"
 #include "simple/RefPtr.h"
@@ -110,6 +111,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     DWORD m_lastFrameTick = 0;
+    CFrameRateDisplay m_frameRate; // shown with -fps only
     Simple::CRefPtr<IData> m_data;
     Simple::CRefPtr<IData> m_failedData;
     std::vector<Ogre::SceneNode*> m_lightNodes;

@@ -171,6 +171,8 @@ HRESULT CMap::Initialize(int width, int height, const char* pluginFile, const ch
         if (FAILED(hr))
             return hr;
         Simple::LogLine("Votescape::Created Overlay");
+        if (ScreenSaverShowsFrameRate())
+            m_frameRate.Create();
 
         SetupLights();
         Simple::LogLine("Votescape::Created Lights");
@@ -384,6 +386,7 @@ void CMap::RenderFrame()
             if (state && !state->hasEnded())
                 state->addTime(elapsed);
         }
+        m_frameRate.FrameRendered(GetTickCount());
         m_root->renderOneFrame();
         m_lastFrameTick = GetTickCount();
     }
