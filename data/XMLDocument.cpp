@@ -100,11 +100,8 @@ void XMLDocument::FreeTree()
         pending.pop_back();
         pending.insert(pending.end(), element->children.begin(), element->children.end());
         std::free(element->children.m_items);
-        // The first attribute node starts the block that holds them all.
-        if (!element->attributes.empty())
-            std::free(element->attributes[0]);
         std::free(element->text);
-        std::free(element); // with its name
+        std::free(element); // with its attributes and names
     }
 }
 
@@ -206,68 +203,61 @@ void XMLCALL XMLDocument::OnStartElement(void* userData, const XML_Char* name, c
         siblings.m_capacity = capacity;
     }
 
-    // The element and its name.
-    size_t nameLength = std::strlen(name);
-    void* block = std::malloc(sizeof(XMLNode) + nameLength + 1);
-    if (!block)
-        return document->StopOutOfMemory();
-    XMLNode* element = new (block) XMLNode;
-    element->name = reinterpret_cast<char*>(element + 1);
-    std::memcpy(element->name, name, nameLength + 1);
-    element->parent = current;
-    element->line = CurrentLine(document->parser);
-
-    // The attribute nodes, their list, their names and values: one block. The lengths are
-    // measured once; a few fit on the stack.
+    // One block holds the element, its attribute nodes, their list, and every name and value:
+    // [element][attribute nodes][attribute list][texts]. The lengths are measured once; those
+    // of a few attributes fit on the stack.
     size_t count = 0;
     while (attributes[2 * count])
         ++count;
-    if (count > 0)
+    size_t stackLengths[32];
+    std::vector<size_t> heapLengths;
+    size_t* lengths = stackLengths;
+    if (2 * count > sizeof stackLengths / sizeof stackLengths[0])
     {
-        size_t stackLengths[32];
-        std::vector<size_t> heapLengths;
-        size_t* lengths = stackLengths;
-        if (2 * count > sizeof stackLengths / sizeof stackLengths[0])
+        try
         {
-            try
-            {
-                heapLengths.resize(2 * count);
-            }
-            catch (const std::bad_alloc&)
-            {
-                std::free(element);
-                return document->StopOutOfMemory();
-            }
-            lengths = heapLengths.data();
+            heapLengths.resize(2 * count);
         }
-        size_t textBytes = 0;
-        for (size_t i = 0; i < 2 * count; ++i)
+        catch (const std::bad_alloc&)
         {
-            lengths[i] = std::strlen(attributes[i]);
-            textBytes += lengths[i] + 1;
-        }
-        void* attributeBlock = std::malloc(count * (sizeof(XMLNode) + sizeof(XMLNode*)) + textBytes);
-        if (!attributeBlock)
-        {
-            std::free(element);
             return document->StopOutOfMemory();
         }
-        XMLNode* nodes = static_cast<XMLNode*>(attributeBlock);
-        XMLNode** list = reinterpret_cast<XMLNode**>(nodes + count);
-        char* texts = reinterpret_cast<char*>(list + count);
-        for (size_t i = 0; i < count; ++i)
-        {
-            XMLNode* attribute = new (nodes + i) XMLNode;
-            attribute->parent = element;
-            attribute->line = element->line;
-            attribute->name = texts;
-            std::memcpy(texts, attributes[2 * i], lengths[2 * i] + 1);
-            texts += lengths[2 * i] + 1;
-            attribute->text = texts;
-            std::memcpy(texts, attributes[2 * i + 1], lengths[2 * i + 1] + 1);
-            texts += lengths[2 * i + 1] + 1;
-            list[i] = attribute;
-        }
+        lengths = heapLengths.data();
+    }
+    size_t nameLength = std::strlen(name);
+    size_t textBytes = nameLength + 1;
+    for (size_t i = 0; i < 2 * count; ++i)
+    {
+        lengths[i] = std::strlen(attributes[i]);
+        textBytes += lengths[i] + 1;
+    }
+    void* block = std::malloc(sizeof(XMLNode) + count * (sizeof(XMLNode) + sizeof(XMLNode*)) + textBytes);
+    if (!block)
+        return document->StopOutOfMemory();
+    XMLNode* element = new (block) XMLNode;
+    XMLNode* nodes = element + 1;
+    XMLNode** list = reinterpret_cast<XMLNode**>(nodes + count);
+    char* texts = reinterpret_cast<char*>(list + count);
+    auto copy = [&texts](const char* source, size_t length) {
+        char* copied = texts;
+        std::memcpy(copied, source, length + 1);
+        texts += length + 1;
+        return copied;
+    };
+    element->name = copy(name, nameLength);
+    element->parent = current;
+    element->line = CurrentLine(document->parser);
+    for (size_t i = 0; i < count; ++i)
+    {
+        XMLNode* attribute = new (nodes + i) XMLNode;
+        attribute->parent = element;
+        attribute->line = element->line;
+        attribute->name = copy(attributes[2 * i], lengths[2 * i]);
+        attribute->text = copy(attributes[2 * i + 1], lengths[2 * i + 1]);
+        list[i] = attribute;
+    }
+    if (count > 0)
+    {
         element->attributes.m_items = list;
         element->attributes.m_count = (uint32_t)count;
     }

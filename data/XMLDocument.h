@@ -47,15 +47,14 @@ private:
     friend class XMLDocument;
     XMLNode** m_items = nullptr;
     uint32_t m_count = 0;
-    uint32_t m_capacity = 0; // 0: the storage belongs to the element's attribute block
+    uint32_t m_capacity = 0; // 0: the storage is part of the element's own block
 };
 
 // One element, or one attribute of an element. A node owns its name, its text, its children
 // and its attribute nodes; they are freed together with the document (XMLDocument::Close).
 //
-// Memory: an element and its name are one allocation, and all its attribute nodes with their
-// list, names and values are one more, so that a tree of tens of thousands of small elements
-// costs few allocations.
+// Memory: an element, its attribute nodes with their list, and all their names and values are
+// one allocation, so that a tree of tens of thousands of small elements costs few.
 class XMLNode
 {
 public:
