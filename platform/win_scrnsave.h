@@ -13,14 +13,18 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 BOOL WINAPI ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL WINAPI RegisterDialogClasses(HINSTANCE instance);
 
-// Supplied by the framework: default handling of the saver window's messages, including
-// closing the saver on input in full-screen mode. Window thread.
+// Supplied by the framework: default handling of the saver window's messages. Full screen,
+// a key, a mouse button or a pointer movement of more than 10 pixels from where the pointer
+// was at the start destroys the saver window; in a window of its own, q or Escape does; a
+// borrowed window (-root, -window-id, /p) reacts to no input. WM_CLOSE destroys it in every
+// mode. Everything else goes to DefWindowProcW. Window thread.
 LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Our extension: TRUE when the command line asked for the frame rate in a corner (-fps).
 // Window thread.
 BOOL WINAPI ScreenSaverShowsFrameRate();
 
-// The framework's instance handle and whether the saver runs as a preview. Window thread.
+// The framework's instance handle (a token) and whether the saver runs as a preview (/p).
+// Set before the saver window exists; read on the window thread.
 extern HINSTANCE hMainInstance;
 extern BOOL fChildPreview;

@@ -153,90 +153,137 @@ typedef struct tagPAINTSTRUCT
 
 // --- Window classes and windows -------------------------------------------------------------
 
-// Registers a class by name (process-wide, case-insensitive as on Windows). Fails with
-// ERROR_CLASS_ALREADY_EXISTS when the name is taken. Any thread.
+// Registers a class by name (process-wide, whatever the instance; names compare without
+// case, as on Windows). Returns the class atom, which CreateWindowExW also accepts as the
+// name. Fails with ERROR_CLASS_ALREADY_EXISTS when the name is taken, ERROR_INVALID_PARAMETER
+// without a name or procedure. Only the procedure, style, instance and cursor are kept.
+// Any thread.
 ATOM RegisterClassW(const WNDCLASSW* windowClass);
+// FALSE with ERROR_CLASS_DOES_NOT_EXIST for an unknown class, ERROR_CLASS_HAS_WINDOWS while
+// windows of it exist. Any thread.
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 
 // Creates a window of a registered class on the calling thread and sends it WM_NCCREATE and
-// WM_CREATE (lParam = CREATESTRUCTW*) before returning; a WM_CREATE result of -1 destroys it
-// and returns null. Fails (null, ERROR_CLASS_DOES_NOT_EXIST) for an unknown class.
-// Calling thread becomes the owner.
+// WM_CREATE (lParam = CREATESTRUCTW*) before returning; a WM_NCCREATE result of FALSE (then
+// only WM_NCDESTROY follows) or a WM_CREATE result of -1 (the window is destroyed) returns
+// null. A WS_VISIBLE window is shown after WM_CREATE. Fails (null) with
+// ERROR_CLASS_DOES_NOT_EXIST for an unknown class, ERROR_INVALID_WINDOW_HANDLE for a dead
+// parent, ERROR_INVALID_PARAMETER for WS_CHILD without a parent or an X window without a
+// display. CW_USEDEFAULT places at 0, 0 and sizes 640 x 480. Any thread; it becomes the owner.
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 
-// Sends WM_DESTROY then WM_NCDESTROY to the window and its children, removes their queued
-// messages and timers, and frees the handle. Only the owner thread; FALSE with
-// ERROR_ACCESS_DENIED from another thread, ERROR_INVALID_WINDOW_HANDLE for a dead handle.
+// Hides the window, sends WM_DESTROY to it and then to its descendants (parents first), then
+// WM_NCDESTROY children first, freeing each window after its WM_NCDESTROY with its queued
+// messages, paint request, timers and X window (a borrowed X window is left alone). The
+// window is still valid during both messages; DestroyWindow on it from there does nothing
+// more and returns TRUE. Only the owner thread; FALSE with ERROR_ACCESS_DENIED from another
+// thread or for the desktop, ERROR_INVALID_WINDOW_HANDLE for a dead handle.
 BOOL DestroyWindow(HWND window);
 
-// TRUE while the handle names a live window. Any thread.
+// TRUE while the handle names a live window (or the desktop). Any thread.
 BOOL IsWindow(HWND window);
 
-// Default handling: WM_CLOSE destroys the window; everything else returns 0. Owner thread.
+// Default handling: WM_NCCREATE stores the window name and returns TRUE; WM_SETTEXT stores
+// the text (and titles the X window) and returns TRUE; WM_CLOSE destroys the window;
+// WM_PAINT validates it; everything else returns 0. Owner thread.
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // A handle that stands for the whole screen; a parent for hidden message windows. Any thread.
 HWND GetDesktopWindow();
 
-// Window rectangle in screen coordinates. Any thread.
+// Window rectangle in screen coordinates (the desktop's is the screen); the client rectangle
+// is the same size at 0, 0 (windows have no frame of their own). FALSE with
+// ERROR_INVALID_WINDOW_HANDLE for a dead handle. Any thread.
 BOOL GetWindowRect(HWND window, LPRECT rect);
 BOOL GetClientRect(HWND window, LPRECT rect);
+// Moves and sizes the window (position relative to the parent's client area) and sends
+// WM_MOVE when the position changed and WM_SIZE when the size changed, through SendMessageW.
+// Any thread.
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+// SW_HIDE unmaps the window; every other command maps it. Returns whether it was visible
+// before. A borrowed window is never mapped or unmapped. Any thread.
 BOOL ShowWindow(HWND window, int command);
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
 #define SW_SHOW 5
+// Sends WM_SETTEXT (the A form converts from UTF-8). Any thread.
 BOOL SetWindowTextA(HWND window, LPCSTR text);
 BOOL SetWindowTextW(HWND window, LPCWSTR text);
+// The owner thread's id; the process id through processId. 0 with
+// ERROR_INVALID_WINDOW_HANDLE for a dead handle. Any thread.
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
 
 // --- Message queues (one per thread, created on first use) ----------------------------------
 
-// Waits for the next message of the calling thread. Sent and posted messages come first,
-// then input and paint, then WM_TIMER of due timers (never queued twice). Returns 0 for
-// WM_QUIT, -1 for an invalid window filter, otherwise non-zero. Only the calling thread's queue.
+// Waits for the next message of the calling thread. Messages sent by other threads are
+// dispatched in place first; then come posted messages (in order), input from the X server,
+// WM_QUIT, WM_PAINT of a window waiting for it, and last WM_TIMER of the timer due earliest
+// (generated, never queued, so never twice). The window filter takes the window and its
+// descendants; (HWND)-1 takes thread messages only; filterMin = filterMax = 0 takes every
+// message. WM_QUIT comes whatever the range, to a loop without a window filter. Returns 0
+// for WM_QUIT, -1 with ERROR_INVALID_WINDOW_HANDLE for a dead window filter, otherwise TRUE.
+// Calling thread only (its own queue).
 BOOL GetMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax);
 
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
-// As GetMessageW without waiting: FALSE when nothing is there.
+// As GetMessageW without waiting: FALSE when nothing is there. With PM_NOREMOVE the message
+// stays (a timer stays due). Calling thread only.
 BOOL PeekMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
 
+// Key messages carry virtual-key codes only: no WM_CHAR is generated. Returns TRUE for key
+// messages. Any thread.
 BOOL TranslateMessage(const MSG* message);
 
-// Calls the window procedure of message->hwnd; a WM_TIMER with a TIMERPROC in lParam calls
-// that procedure instead. Owner thread of the window.
+// Calls the window procedure of message->hwnd and returns its result; a WM_TIMER with a
+// TIMERPROC in lParam calls that procedure instead. After WM_PAINT the window counts as
+// painted even if the procedure did not validate it. 0 for a thread message or a dead window.
+// Owner thread of the window (0 with ERROR_ACCESS_DENIED from another).
 LRESULT DispatchMessageW(const MSG* message);
 
 // Queues a message for the window's owner thread and wakes its loop. Any thread. FALSE with
-// ERROR_INVALID_WINDOW_HANDLE for a dead window. A null window posts to the calling thread.
+// ERROR_INVALID_WINDOW_HANDLE for a dead window, ERROR_NOT_ENOUGH_QUOTA when 10000 posted
+// messages wait already (as on Windows). A null window posts to the calling thread.
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// FALSE with ERROR_INVALID_THREAD_ID when the thread has no queue (it never used one, or has
+// ended). Any thread.
 BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Calls the window procedure directly when the caller owns the window. From another thread
-// the message is queued for the owner and the caller waits for the result.
+// the message is queued for the owner and the caller waits for the result, meanwhile
+// answering what other threads send to it (so two threads sending to each other do not
+// dead-lock); 0 when the owner thread ends first. 0 with ERROR_INVALID_WINDOW_HANDLE for a
+// dead window. Any thread.
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Posts WM_QUIT with the exit code to the calling thread; GetMessageW returns 0 for it once
-// the queue holds nothing else to deliver first.
+// Asks for WM_QUIT with the exit code on the calling thread; GetMessageW returns 0 for it
+// after the posted messages and input already there. Calling thread only.
 void PostQuitMessage(int exitCode);
 
 // --- Timers -------------------------------------------------------------------------------
 
 // Starts or restarts the timer (window, id) on the window's owner thread, which must be the
-// caller. When it is due and the queue has nothing else, GetMessageW returns WM_TIMER with
-// wParam = id and lParam = the TIMERPROC (or 0). Returns the id (non-zero for id 0 too, as
-// on Windows: 1 stands for success), 0 on failure. A null window is not supported.
+// caller (else 0 with ERROR_ACCESS_DENIED). Intervals below 10 ms are raised to 10 ms, as on
+// Windows. The clock is GetTickCount (the tests' tick source when set). When it is due and
+// the queue has nothing else, GetMessageW returns WM_TIMER with wParam = id and lParam = the
+// TIMERPROC (or 0); the next deadline is one interval on, and a timer that fell behind fires
+// once, not once per missed interval. Returns the id (non-zero for id 0 too, as on Windows:
+// 1 stands for success), 0 on failure. A null window is not supported
+// (ERROR_INVALID_PARAMETER). Destroying the window removes its timers.
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC timerProc);
+// FALSE with ERROR_INVALID_PARAMETER for a timer that does not exist. Owner thread.
 BOOL KillTimer(HWND window, UINT_PTR id);
 
 // --- Painting -----------------------------------------------------------------------------
 
-// Validates the window's update region. Nothing is drawn through the device context, which
-// is a placeholder. Owner thread.
+// The update region is the whole client area or nothing. BeginPaint validates it and fills
+// rcPaint with the client rectangle; nothing is drawn through the device context, which is a
+// token; no WM_ERASEBKGND is sent. Owner thread.
 HDC BeginPaint(HWND window, LPPAINTSTRUCT paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+// Asks for one WM_PAINT of the whole window, whatever the rectangle. A null window (every
+// window) is not supported. Any thread.
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 
 // --- Dialogs ------------------------------------------------------------------------------
@@ -259,18 +306,28 @@ HWND GetDlgItem(HWND dialog, int id);
 BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
 
 // --- Screen, cursor and common controls ---------------------------------------------------
+// The X screen's size (all monitors); 0 without a display or for other indices. Any thread.
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
 int GetSystemMetrics(int index);
+// The pointer in screen coordinates. FALSE without a display. Any thread.
 BOOL GetCursorPos(LPPOINT point);
 
+// The system's arrow and hand only (instance null); anything else is null with
+// ERROR_INVALID_PARAMETER. Any thread.
 #define IDC_ARROW MAKEINTRESOURCEW(32512)
 #define IDC_HAND MAKEINTRESOURCEW(32649)
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 #define LoadCursor LoadCursorW
+// Shows the cursor on the calling thread's window under the pointer (null: the default
+// pointer) and returns the cursor this thread set before. No WM_SETCURSOR is sent.
+// Any thread, for its own windows.
 HCURSOR SetCursor(HCURSOR cursor);
+// The display count: the pointer is hidden over the calling thread's windows (and over those
+// it creates later) while the count is below 0. Returns the new count. Any thread.
 int ShowCursor(BOOL show);
 
+// Nothing to do: the dialogs draw their own controls. Any thread.
 void InitCommonControls();
 
 // --- Message box --------------------------------------------------------------------------
@@ -278,9 +335,12 @@ void InitCommonControls();
 #define MB_ICONERROR 0x00000010L
 #define MB_TASKMODAL 0x00002000L
 
-// Writes caption and text to standard error, always. Also shows a real modal box when the
-// saver has a window of its own on a display and VOTESCAPE_NO_DIALOGS is not set; otherwise
-// returns at once. Returns IDOK. Any thread.
+// Writes caption and text to standard error, always. Also shows a real modal box (text, an
+// OK button; Return, Escape, Space or a click on OK closes it) when the saver has a window of
+// its own on a display and VOTESCAPE_NO_DIALOGS is not set; otherwise returns at once. The
+// box runs a message loop, as on Windows, during which the calling thread's other windows
+// get no input (task-modal whatever the type); a WM_QUIT ends it and is posted again. Owner
+// and type are otherwise ignored. Returns IDOK. Any thread.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // --- Our extension --------------------------------------------------------------------------
