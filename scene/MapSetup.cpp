@@ -19,6 +19,7 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreViewport.h>
+#include <OgreFontManager.h>
 #include <OgreOverlay.h>
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayManager.h>
@@ -288,6 +289,11 @@ HRESULT CMap::SetupOverlay()
     Ogre::Overlay* overlay = Ogre::OverlayManager::getSingleton().getByName(kOverlayName);
     if (!overlay)
         return E_FAIL;
+    // Fonts load on first use, which is after the first frame has laid out the overlay's
+    // text with no glyphs: a caption set before then would stay invisible.
+    Ogre::ResourceManager::ResourceMapIterator fonts = Ogre::FontManager::getSingleton().getResourceIterator();
+    while (fonts.hasMoreElements())
+        fonts.getNext()->load();
     overlay->show();
     HRESULT hr = CheckOverlay();
     if (FAILED(hr))
