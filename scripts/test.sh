@@ -41,7 +41,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
   -DVOTESCAPE_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzz_all
 step "fuzzing (bounded)"
-ctest --test-dir build-fuzz --timeout 300 -L fuzz
+ctest --test-dir build-fuzz/fuzz --timeout 300 -L fuzz --no-tests=error
 
 echo
 echo "All tests passed."
