@@ -1,0 +1,248 @@
+// The display modes under a tick count the test drives, and the state panel they fill.
+#include "tests/scene/SceneFixture.h"
+
+#include <OgreAnimationState.h>
+#include <OgreAnimationTrack.h>
+#include <OgreSceneNode.h>
+
+using namespace scenetest;
+
+namespace
+{
+
+const DWORD kStart = 100000; // the tick count when the map was set up
+
+// Rectangles with known centres: Kansas (4200, 3150), Ohio (6100, 4050), Maine (8050, 6050).
+const SStateSpec kKansas{"Kansas", 40, 55, 6, 4000, 3000, 4400, 3300};
+const SStateSpec kOhio{"Ohio", 44, 53, 17, 6000, 4000, 6200, 4100};
+const SStateSpec kMaine{"Maine", 52, 45, 4, 8000, 6000, 8100, 6100};
+
+void ExpectKeys(const std::vector<SKey>& keys, const std::vector<Ogre::Vector3>& expected)
+{
+    ASSERT_EQ(keys.size(), expected.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        EXPECT_EQ(keys[i].time, (float)i);
+        EXPECT_EQ(Ogre::Vector3(keys[i].x, keys[i].y, keys[i].z), expected[i]) << "key " << i;
+    }
+}
+
+// Keys 1 and 2 of a state flight wander 0 to 399 units from the centre.
+void ExpectWander(const SKey& key, float cx, float cy, float z)
+{
+    EXPECT_GE(key.x, cx);
+    EXPECT_LE(key.x, cx + 399);
+    EXPECT_GE(key.y, cy);
+    EXPECT_LE(key.y, cy + 399);
+    EXPECT_EQ(key.z, z);
+}
+
+class DisplayModeTest : public MapTest
+{
+protected:
+    // One frame at the given number of milliseconds after set-up.
+    void FrameAt(DWORD milliseconds)
+    {
+        SetTick(kStart + milliseconds);
+        Map()->RenderFrame();
+    }
+    int Mode() { return CMapTestAccess::DisplayMode(Map()); }
+    std::vector<SKey> CameraKeys() { return Keys(CMapTestAccess::CameraTrack(Map())); }
+};
+
+} // namespace
+
+TEST_F(DisplayModeTest, TheCameraVisitsAStateTheOthersFallAwayAndReturnThenItFliesHome)
+{
+    auto data = MakeData({kKansas, kOhio, kMaine});
+    Complete(Map(), data.Get());
+    const Ogre::Vector3 centres[] = {{4200, 3150, 0}, {6100, 4050, 0}, {8050, 6050, 0}};
+    const char* names[] = {"Kansas", "Ohio", "Maine"};
+
+    FrameAt(6000);
+    EXPECT_EQ(Mode(), 1) << "no change at exactly 6000 ms";
+    EXPECT_FALSE(PanelVisible());
+
+    // Mode 3: down to a random state, its panel shown.
+    FrameAt(6001);
+    ASSERT_EQ(Mode(), 3);
+    int focus = CMapTestAccess::FocusIndex(Map());
+    ASSERT_GE(focus, 0);
+    ASSERT_LT(focus, 3);
+    const Ogre::Vector3 s = centres[focus];
+    EXPECT_EQ(CMapTestAccess::FocusNode(Map())->getPosition(), s);
+    ExpectKeys(CameraKeys(), {{4200, 3150, 1500}, {4200, 3150, 1000}, {s.x, s.y, 450}, {s.x, s.y, 400}, {s.x, s.y, 350}});
+    EXPECT_TRUE(CMapTestAccess::CameraState(Map())->getEnabled());
+    EXPECT_FALSE(CMapTestAccess::CameraState(Map())->getLoop());
+    EXPECT_TRUE(PanelVisible());
+    EXPECT_EQ(Caption("StateName"), names[focus]);
+
+    // Mode 4: every other state falls away; the focused one stays.
+    FrameAt(12002);
+    ASSERT_EQ(Mode(), 4);
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(names[i]);
+        std::vector<SKey> keys = Keys(EntityTrack(Map(), names[i]));
+        if (i == focus)
+        {
+            EXPECT_TRUE(keys.empty());
+            continue;
+        }
+        const Ogre::Vector3 c = centres[i];
+        ASSERT_EQ(keys.size(), 5u);
+        EXPECT_EQ(Ogre::Vector3(keys[0].x, keys[0].y, keys[0].z), c);
+        ExpectWander(keys[1], c.x, c.y, -1000);
+        ExpectWander(keys[2], c.x, c.y, -2000);
+        EXPECT_EQ(Ogre::Vector3(keys[3].x, keys[3].y, keys[3].z), Ogre::Vector3(c.x, c.y, -2000));
+        EXPECT_EQ(Ogre::Vector3(keys[4].x, keys[4].y, keys[4].z),
+                  Ogre::Vector3(c.x + s.x + 550, c.y + s.y + 850, -3500));
+        // The frame ran the 4-second flight to its end (6 s had passed).
+        EXPECT_TRUE(EntityState(Map(), names[i])->hasEnded());
+        EXPECT_EQ(NodePosition(CMapTestAccess::Entities(Map())[i].Get()),
+                  Ogre::Vector3(keys[4].x, keys[4].y, keys[4].z));
+    }
+
+    // Mode 5: they fly back from where the last frame left them.
+    FrameAt(18003);
+    ASSERT_EQ(Mode(), 5);
+    for (int i = 0; i < 3; ++i)
+    {
+        if (i == focus)
+            continue;
+        SCOPED_TRACE(names[i]);
+        const Ogre::Vector3 c = centres[i];
+        std::vector<SKey> keys = Keys(EntityTrack(Map(), names[i]));
+        ASSERT_EQ(keys.size(), 5u);
+        EXPECT_EQ(Ogre::Vector3(keys[0].x, keys[0].y, keys[0].z),
+                  Ogre::Vector3(c.x + s.x + 550, c.y + s.y + 850, -3500));
+        ExpectWander(keys[1], c.x, c.y, -2000);
+        ExpectWander(keys[2], c.x, c.y, -2000);
+        EXPECT_EQ(Ogre::Vector3(keys[3].x, keys[3].y, keys[3].z), Ogre::Vector3(c.x, c.y, -1000));
+        EXPECT_EQ(Ogre::Vector3(keys[4].x, keys[4].y, keys[4].z), c);
+        EXPECT_EQ(NodePosition(CMapTestAccess::Entities(Map())[i].Get()), c);
+    }
+    EXPECT_TRUE(PanelVisible());
+
+    // Mode 2: up and back over Kansas, panel hidden, nothing focused.
+    FrameAt(24004);
+    ASSERT_EQ(Mode(), 2);
+    ExpectKeys(CameraKeys(),
+               {{s.x, s.y, 350}, {s.x, s.y, 400}, {s.x, s.y, 450}, {4200, 3150, 1000}, {4200, 3150, 1500}});
+    EXPECT_FALSE(PanelVisible());
+    EXPECT_EQ(CMapTestAccess::FocusIndex(Map()), -1);
+    EXPECT_EQ(CMapTestAccess::FocusNode(Map()), nullptr);
+    EXPECT_EQ(CMapTestAccess::CameraNode(Map())->getPosition(), Ogre::Vector3(4200, 3150, 1500));
+
+    // Mode 1 never comes back.
+    FrameAt(30005);
+    EXPECT_EQ(Mode(), 3);
+}
+
+TEST_F(DisplayModeTest, ASingleStateIsAlwaysChosenAndNothingElseMoves)
+{
+    auto data = MakeData({kKansas});
+    Complete(Map(), data.Get());
+    for (int cycle = 0; cycle < 2; ++cycle)
+    {
+        FrameAt(24004 * cycle + 6001);
+        EXPECT_EQ(CMapTestAccess::FocusIndex(Map()), 0);
+        FrameAt(24004 * cycle + 12002);
+        FrameAt(24004 * cycle + 18003);
+        EXPECT_EQ(EntityTrack(Map(), "Kansas")->getNumKeyFrames(), 0);
+        FrameAt(24004 * cycle + 24004);
+        EXPECT_EQ(Mode(), 2);
+    }
+    // Chosen twice in a row, it is shown again with the same captions.
+    FrameAt(3 * 24004 - 6000);
+    EXPECT_EQ(Caption("StateName"), "Kansas");
+    EXPECT_EQ(Caption("StateVotes"), "6 Electoral Votes");
+}
+
+TEST_F(DisplayModeTest, WithoutStatesTheModesRunAndDoNothing)
+{
+    FrameAt(6001);
+    EXPECT_EQ(Mode(), 3);
+    EXPECT_EQ(CMapTestAccess::FocusIndex(Map()), -1);
+    EXPECT_FALSE(PanelVisible());
+    FrameAt(12002);
+    FrameAt(18003);
+    FrameAt(24004);
+    EXPECT_EQ(Mode(), 2);
+    EXPECT_TRUE(CameraKeys().empty());
+    EXPECT_FALSE(CMapTestAccess::CameraState(Map())->getEnabled());
+}
+
+TEST_F(DisplayModeTest, WithoutKansasTheCameraStaysButThePanelStillShowsTheState)
+{
+    auto data = MakeData({kOhio, kMaine});
+    Complete(Map(), data.Get());
+    FrameAt(6001);
+    ASSERT_EQ(Mode(), 3);
+    EXPECT_GE(CMapTestAccess::FocusIndex(Map()), 0);
+    EXPECT_TRUE(PanelVisible());
+    EXPECT_TRUE(CameraKeys().empty());
+    EXPECT_FALSE(CMapTestAccess::CameraState(Map())->getEnabled());
+    FrameAt(12002);
+    FrameAt(18003);
+    FrameAt(24004);
+    ASSERT_EQ(Mode(), 2);
+    EXPECT_TRUE(CameraKeys().empty());
+    EXPECT_FALSE(PanelVisible());
+}
+
+TEST_F(DisplayModeTest, StatesArrivingAfterAnEmptyCloseUpAllFlyBackFromTheirPlaces)
+{
+    FrameAt(6001); // mode 3, nothing to show
+    auto data = MakeData({kKansas, kOhio});
+    Complete(Map(), data.Get());
+    FrameAt(12002); // mode 4: nothing focused, nothing falls
+    EXPECT_EQ(EntityTrack(Map(), "Ohio")->getNumKeyFrames(), 0);
+    FrameAt(18003); // mode 5: every state takes the return flight from its resting place
+    for (const SStateSpec* state : {&kKansas, &kOhio})
+    {
+        SCOPED_TRACE(state->name);
+        std::vector<SKey> keys = Keys(EntityTrack(Map(), state->name));
+        ASSERT_EQ(keys.size(), 5u);
+        const float cx = state->left + (state->right - state->left) / 2;
+        const float cy = state->bottom + (state->top - state->bottom) / 2;
+        EXPECT_EQ(Ogre::Vector3(keys[0].x, keys[0].y, keys[0].z), Ogre::Vector3(cx, cy, 0));
+        EXPECT_EQ(keys[1].z, -2000);
+        EXPECT_EQ(Ogre::Vector3(keys[4].x, keys[4].y, keys[4].z), Ogre::Vector3(cx, cy, 0));
+    }
+    // The flight home has no focused state to start from: the camera stays over Kansas.
+    FrameAt(24004);
+    ASSERT_EQ(Mode(), 2);
+    EXPECT_EQ(CameraKeys().size(), 5u); // still the intro's
+    EXPECT_EQ(CameraKeys()[0].z, 3500);
+}
+
+TEST_F(MapTest, TheStatePanelShowsTheStateAndBothSides)
+{
+    struct SCase
+    {
+        const char* name;
+        int votes, democrat, republican;
+        const char *democratName, *republicanName;
+        const char *republicanCaption, *democratCaption, *votesCaption;
+    } cases[] = {
+        {"Ohio", 17, 44, 53, "Harris", "Trump", "Trump 53%", "Harris 44%", "17 Electoral Votes"},
+        {"Delaware", 1, 56, 42, "", "", " 42%", " 56%", "1 Electoral Votes"},
+        {"Nuevo Le\xC3\xB3n", 0, 0, 100, "Ana", "B\xC3\xA9la", "B\xC3\xA9la 100%", "Ana 0%", "0 Electoral Votes"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CMapTestAccess::SetSideNames(Map(), c.democratName, c.republicanName);
+        SStateSpec spec;
+        spec.name = c.name;
+        spec.votes = c.votes;
+        spec.democrat = c.democrat;
+        spec.republican = c.republican;
+        CMapTestAccess::FillStatePanel(Map(), MakeState(spec).Get());
+        EXPECT_EQ(Caption("StateName"), c.name);
+        EXPECT_EQ(Caption("RepublicanPolling"), c.republicanCaption);
+        EXPECT_EQ(Caption("DemocratPolling"), c.democratCaption);
+        EXPECT_EQ(Caption("StateVotes"), c.votesCaption);
+    }
+}

@@ -1,0 +1,439 @@
+#include "tests/scene/SceneFixture.h"
+
+#include "platform/test_hooks.h"
+#include "platform/win32.h"
+
+#include <OgreAnimation.h>
+#include <OgreAnimationTrack.h>
+#include <OgreRoot.h>
+#include <OgreSceneManager.h>
+#include <OgreKeyFrame.h>
+#include <OgreSceneNode.h>
+#include <OgreOverlay.h>
+#include <OgreOverlayContainer.h>
+#include <OgreOverlayElement.h>
+#include <OgreOverlayManager.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace scenetest
+{
+namespace
+{
+
+std::atomic<DWORD> g_tick{100000};
+
+DWORD TestTickSource()
+{
+    return g_tick.load();
+}
+
+std::string g_xdg;
+std::string g_appData;
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// A private Xvfb for the whole test program; -displayfd reports its number once it is ready.
+class CVirtualDisplay
+{
+public:
+    bool Start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                         "1024x768x24", "-nolisten", "tcp", "+extension", "GLX"};
+        std::vector<char*> args;
+        for (std::string& a : argv)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, args.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+
+        std::string number;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        while (m_pid > 0 && std::chrono::steady_clock::now() < deadline)
+        {
+            char c;
+            ssize_t n = read(fds[0], &c, 1);
+            if (n == 1 && c == '\n')
+                break;
+            if (n == 1)
+                number += c;
+            else if (n == 0)
+                break;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        close(fds[0]);
+        if (number.empty())
+            return false;
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        return true;
+    }
+    void Stop()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+class CSceneEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_display.Start()) << "Xvfb did not start";
+        setenv("VOTESCAPE_NO_DIALOGS", "1", 1);
+        // The loader the map starts must never leave this machine.
+        setenv("VOTESCAPE_DATA_SERVER", "127.0.0.1:9", 1);
+
+        char pattern[] = "/tmp/votescape-scene-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        g_xdg = pattern;
+        setenv("XDG_DATA_HOME", g_xdg.c_str(), 1);
+        mkdir((g_xdg + "/Quillmere").c_str(), 0700);
+        g_appData = g_xdg + "/Quillmere/Votescape";
+        mkdir(g_appData.c_str(), 0700);
+
+        const std::string media = SourceMedia();
+        WriteFile(AppDataFile("plugins.cfg"), Replace(ReadText(media + "/config/plugins.cfg"), "@PLUGIN_DIR@",
+                                                      VOTESCAPE_OGRE_PLUGIN_DIR));
+        WriteFile(AppDataFile("ogre.cfg"), ReadText(media + "/config/ogre.cfg"));
+        WriteFile(AppDataFile("resources.cfg"),
+                  Replace(ReadText(media + "/config/resources.cfg"), "@MEDIA_DIR@", media));
+        WriteFile(AppDataFile("Votescape.xml"), ReadText(media + "/data/Votescape.xml"));
+        WriteFile(AppDataFile("VotescapePoint.xml"), ReadText(media + "/data/VotescapePoint.xml"));
+
+        SetTickSourceForTesting(TestTickSource);
+    }
+    void TearDown() override
+    {
+        SetTickSourceForTesting(nullptr);
+        m_display.Stop();
+        if (!g_xdg.empty())
+        {
+            std::string command = "rm -rf '" + g_xdg + "'";
+            if (std::system(command.c_str()) != 0)
+                std::fprintf(stderr, "could not remove %s\n", g_xdg.c_str());
+        }
+    }
+
+private:
+    CVirtualDisplay m_display;
+};
+
+LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace
+
+void SetTick(DWORD tick)
+{
+    g_tick = tick;
+}
+
+DWORD Tick()
+{
+    return g_tick;
+}
+
+const std::string& AppData()
+{
+    return g_appData;
+}
+
+std::string AppDataFile(const char* name)
+{
+    return g_appData + "/" + name;
+}
+
+std::string SourceMedia()
+{
+    return std::string(VOTESCAPE_SOURCE_DIR) + "/media";
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+}
+
+std::vector<std::string> LogLines()
+{
+    static const std::regex stamp("^\\d\\d:\\d\\d:\\d\\d: ");
+    std::vector<std::string> lines;
+    std::istringstream text(ReadText(AppDataFile("Votescape.log")));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(std::regex_replace(line, stamp, ""));
+    return lines;
+}
+
+int FindLine(const std::vector<std::string>& lines, const std::string& prefix, int from)
+{
+    for (int i = std::max(from, 0); i < (int)lines.size(); ++i)
+    {
+        if (lines[i].compare(0, prefix.size(), prefix) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int CountLines(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    int count = 0;
+    for (const std::string& line : lines)
+        count += line.compare(0, prefix.size(), prefix) == 0;
+    return count;
+}
+
+CTestWindow::CTestWindow(int width, int height)
+{
+    static const WCHAR kClass[] = u"VotescapeSceneTest";
+    static bool registered = false;
+    if (!registered)
+    {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = TestWindowProc;
+        windowClass.lpszClassName = kClass;
+        registered = RegisterClassW(&windowClass) != 0;
+    }
+    m_window = CreateWindowExW(0, kClass, u"Votescape scene test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, width,
+                               height, nullptr, nullptr, nullptr, nullptr);
+}
+
+CTestWindow::~CTestWindow()
+{
+    if (m_window)
+        DestroyWindow(m_window);
+}
+
+HRESULT CreateTestMap(HWND window, int width, int height, IMap** map, const SMapFiles& files)
+{
+    return CreateMap(width, height, files.plugins.c_str(), files.config.c_str(), files.log.c_str(),
+                     files.resources.c_str(), files.data.c_str(), files.geometry.c_str(), window, map);
+}
+
+Simple::CRefPtr<IStateData> MakeRecord(const std::string& name, int democrat, int republican, int votes,
+                                       const std::vector<std::pair<int, int>>& points,
+                                       const std::vector<std::pair<int, int>>& texPoints,
+                                       const std::vector<std::vector<int>>& triangles, int texWidth, int texHeight)
+{
+    Simple::CRefPtr<IStateData_Internal> record;
+    if (FAILED(CreateStateData(name.c_str(), record.Receive())))
+        return nullptr;
+    for (const auto& p : points)
+        record->AddPoint(p.first, p.second);
+    for (const auto& p : texPoints)
+        record->AddTexPoint(p.first, p.second);
+    for (const auto& t : triangles)
+        record->AddTriangle(t[0], t[1], t[2]);
+    record->SetTexWidth(texWidth);
+    record->SetTexHeight(texHeight);
+    record->SetVotes(votes);
+    record->SetDemocratPercent(democrat);
+    record->SetRepublicanPercent(republican);
+    IStateData* state = dynamic_cast<IStateData*>(record.Get());
+    if (!state)
+        return nullptr;
+    state->AddRef();
+    return Simple::CRefPtr<IStateData>::Adopt(state);
+}
+
+Simple::CRefPtr<IStateData> MakeState(const SStateSpec& spec)
+{
+    std::vector<std::pair<int, int>> points = {
+        {spec.left, spec.bottom}, {spec.right, spec.bottom}, {spec.right, spec.top}, {spec.left, spec.top}};
+    std::vector<std::pair<int, int>> tex = {{0, 64}, {64, 64}, {64, 0}, {0, 0}};
+    return MakeRecord(spec.name, spec.democrat, spec.republican, spec.votes, points, tex, {{0, 1, 2}, {0, 2, 3}},
+                      64, 64);
+}
+
+HRESULT CFakeData::GetState(int index, IStateData** state)
+{
+    if (!state)
+        return E_POINTER;
+    if (index < 0 || index >= (int)states.size())
+        return E_FAIL;
+    *state = states[index].Get();
+    (*state)->AddRef();
+    return S_OK;
+}
+
+Simple::CRefPtr<CUnknownImplT<CFakeData>> MakeData(const std::vector<SStateSpec>& specs)
+{
+    auto* data = new CUnknownImplT<CFakeData>();
+    data->AddRef();
+    auto result = Simple::CRefPtr<CUnknownImplT<CFakeData>>::Adopt(data);
+    for (const SStateSpec& spec : specs)
+        data->states.push_back(MakeState(spec));
+    return result;
+}
+
+void Complete(IMap* map, CFakeData* data)
+{
+    CMapTestAccess::SetData(map, data);
+    CMapTestAccess::Of(map).OnStatesComplete((int)data->states.size());
+}
+
+std::string Caption(const char* element)
+{
+    return Ogre::OverlayManager::getSingleton().getOverlayElement(element)->getCaption().asUTF8();
+}
+
+float Width(const char* element)
+{
+    return Ogre::OverlayManager::getSingleton().getOverlayElement(element)->getWidth();
+}
+
+float Left(const char* element)
+{
+    return Ogre::OverlayManager::getSingleton().getOverlayElement(element)->getLeft();
+}
+
+bool PanelVisible()
+{
+    return Ogre::OverlayManager::getSingleton().getByName("ElectoralVoteOverlay")->getChild("StatePanel")->isVisible();
+}
+
+std::vector<SKey> Keys(Ogre::NodeAnimationTrack* track)
+{
+    std::vector<SKey> keys;
+    for (unsigned short i = 0; i < track->getNumKeyFrames(); ++i)
+    {
+        Ogre::TransformKeyFrame* key = track->getNodeKeyFrame(i);
+        const Ogre::Vector3& t = key->getTranslate();
+        keys.push_back({key->getTime(), t.x, t.y, t.z});
+    }
+    return keys;
+}
+
+Ogre::Vector3 NodePosition(IStateEntity* entity)
+{
+    Ogre::SceneNode* node = nullptr;
+    entity->GetSceneNode(&node);
+    return node ? node->getPosition() : Ogre::Vector3(NAN, NAN, NAN);
+}
+
+Ogre::SceneManager* SceneManager(IMap* map)
+{
+    return CMapTestAccess::Root(map)->getSceneManager("VotescapeSceneMgr");
+}
+
+static std::string EntityAnimationName(IMap* map, const std::string& stateName)
+{
+    const std::string prefix = "track_" + stateName + "::";
+    std::string found;
+    for (const auto& animation : SceneManager(map)->getAnimations())
+    {
+        if (animation.first.compare(0, prefix.size(), prefix) == 0)
+        {
+            EXPECT_TRUE(found.empty()) << "two animations for " << stateName;
+            found = animation.first;
+        }
+    }
+    EXPECT_FALSE(found.empty()) << "no animation for " << stateName;
+    return found;
+}
+
+Ogre::NodeAnimationTrack* EntityTrack(IMap* map, const std::string& stateName)
+{
+    std::string name = EntityAnimationName(map, stateName);
+    return name.empty() ? nullptr : SceneManager(map)->getAnimation(name)->getNodeTrack(0);
+}
+
+Ogre::AnimationState* EntityState(IMap* map, const std::string& stateName)
+{
+    std::string name = EntityAnimationName(map, stateName);
+    return name.empty() ? nullptr : SceneManager(map)->getAnimationState(name);
+}
+
+void MapTest::SetUp()
+{
+    SetTick(100000);
+    m_window = new CTestWindow(kWidth, kHeight);
+    ASSERT_NE(m_window->Get(), nullptr);
+    ASSERT_EQ(CreateTestMap(m_window->Get(), kWidth, kHeight, &m_map), S_OK);
+    ASSERT_TRUE(CMapTestAccess::SceneReady(m_map));
+}
+
+void MapTest::TearDown()
+{
+    if (m_map)
+        m_map->Release();
+    m_map = nullptr;
+    delete m_window;
+    m_window = nullptr;
+}
+
+} // namespace scenetest
+
+void CMapTestAccess::SetData(IMap* map, IData* data)
+{
+    if (data)
+        data->AddRef();
+    Of(map).m_data = Simple::CRefPtr<IData>::Adopt(data);
+}
+
+size_t CMapTestAccess::LightListSizes(IMap* map, size_t* sizes)
+{
+    CMap& m = Of(map);
+    sizes[0] = m.m_lightNodes.size();
+    sizes[1] = m.m_lights.size();
+    sizes[2] = m.m_lightAnimations.size();
+    sizes[3] = m.m_lightTracks.size();
+    sizes[4] = m.m_lightAnimStates.size();
+    return 5;
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new scenetest::CSceneEnvironment());
+    return RUN_ALL_TESTS();
+}
