@@ -3,6 +3,7 @@
 #include "platform/user/thread_queue.h"
 #include "platform/x11/backend.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -19,9 +20,10 @@ Display* g_display = nullptr;
 Atoms g_atoms;
 std::once_flag g_open;
 
+// The handler runs on whichever thread reads the error from the connection.
 std::recursive_mutex g_trapLock;
-bool g_trapping = false;
-bool g_trapped = false;
+std::atomic<bool> g_trapping{false};
+std::atomic<bool> g_trapped{false};
 
 int OnError(Display* display, XErrorEvent* error)
 {
