@@ -1,5 +1,7 @@
 #include "tests/scene/SceneFixture.h"
 
+#include "tests/scene/VirtualDisplay.h"
+
 #include "platform/test_hooks.h"
 #include "platform/win32.h"
 
@@ -14,22 +16,14 @@
 #include <OgreOverlayElement.h>
 #include <OgreOverlayManager.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <thread>
-
-extern char** environ;
 
 namespace scenetest
 {
@@ -61,72 +55,13 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
-// A private Xvfb for the whole test program; -displayfd reports its number once it is ready.
-class CVirtualDisplay
-{
-public:
-    bool Start()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                         "1024x768x24", "-nolisten", "tcp", "+extension", "GLX"};
-        std::vector<char*> args;
-        for (std::string& a : argv)
-            args.push_back(a.data());
-        args.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, args.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-
-        std::string number;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        fcntl(fds[0], F_SETFL, O_NONBLOCK);
-        while (m_pid > 0 && std::chrono::steady_clock::now() < deadline)
-        {
-            char c;
-            ssize_t n = read(fds[0], &c, 1);
-            if (n == 1 && c == '\n')
-                break;
-            if (n == 1)
-                number += c;
-            else if (n == 0)
-                break;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        close(fds[0]);
-        if (number.empty())
-            return false;
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        return true;
-    }
-    void Stop()
-    {
-        if (m_pid > 0)
-        {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-        }
-    }
-
-private:
-    pid_t m_pid = -1;
-};
-
 class CSceneEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
         ASSERT_TRUE(m_display.Start()) << "Xvfb did not start";
+        setenv("DISPLAY", m_display.Name().c_str(), 1);
         setenv("VOTESCAPE_NO_DIALOGS", "1", 1);
         // The loader the map starts must never leave this machine.
         setenv("VOTESCAPE_DATA_SERVER", "127.0.0.1:9", 1);
