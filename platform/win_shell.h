@@ -24,8 +24,10 @@ HRESULT SHGetSpecialFolderLocation(HWND owner, int folder, LPITEMIDLIST* list);
 BOOL SHGetPathFromIDListW(LPCITEMIDLIST list, LPWSTR path);
 
 // Opens a web address or document with the user's preferred application by running
-// xdg-open with the file as its one argument, without a shell, and without waiting for it.
-// Only the verb null or "open" is supported; parameters and folder must be null. Returns a
-// value above 32 when the program was started, as on Windows. Any thread.
+// xdg-open with the file as its one argument, without a shell, and without waiting for it
+// (a thread of ours reaps it). Only the verb null or "open" is supported; parameters and
+// folder must be null. Returns a value above 32 when the program was started, as on
+// Windows; otherwise 2 (no file, or no xdg-open) or 31 (another verb), with the last error
+// set. Any thread.
 HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory,
                         int showCommand);
