@@ -253,6 +253,18 @@ TEST_F(Framework, WindowOfItsOwnStopsOnSigtermAndSigintThroughWmDestroy)
     }
 }
 
+TEST_F(Framework, StopSignalDuringAMessageBoxInSetUpClosesTheBoxAndEndsNormally)
+{
+    CProbe probe({"-window"}, {{"PROBE_MESSAGE_BOX", "1"}, {"VOTESCAPE_NO_DIALOGS", ""}});
+    ASSERT_FALSE(probe.WaitForLine("Probe box: set-up failed").empty()) << probe.Stderr();
+    EXPECT_EQ(probe.Stop(SIGTERM), 0) << probe.Stderr();
+    std::string errors = probe.Stderr();
+    size_t closed = errors.find("probe: box closed"), destroyed = errors.find("probe: destroy");
+    ASSERT_NE(closed, std::string::npos) << errors;
+    ASSERT_NE(destroyed, std::string::npos) << errors;
+    EXPECT_LT(closed, destroyed);
+}
+
 TEST_F(Framework, WindowOfItsOwnClosesOnQEscapeAndTheCloseButtonOnly)
 {
     enum class EHow { Q, Escape, CloseButton };

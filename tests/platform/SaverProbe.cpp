@@ -4,6 +4,7 @@
 #include "platform/win32.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -17,6 +18,11 @@ LRESULT WINAPI ProbeSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         GetClientRect(window, &rect);
         std::fprintf(stderr, "probe: create %lu %ldx%ld preview=%d fps=%d\n", GetNativeWindowHandle(window),
                      long(rect.right), long(rect.bottom), fChildPreview, platform::FrameworkShowsFrameRate());
+        if (std::getenv("PROBE_MESSAGE_BOX")) // as scene set-up does after an engine exception
+        {
+            MessageBoxA(nullptr, "set-up failed", "Probe box", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+            std::fprintf(stderr, "probe: box closed\n");
+        }
         return 1;
     }
     case WM_DESTROY:
