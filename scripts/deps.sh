@@ -4,7 +4,7 @@
 
 VOTESCAPE_PACKAGES=(
   build-essential cmake pkg-config
-  libogre-1.12-dev libexpat1-dev libcurl4-openssl-dev libx11-dev
+  libogre-1.12-dev libexpat1-dev libcurl4-openssl-dev libx11-dev libxft-dev libxfixes-dev
   libgl1-mesa-dri fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
