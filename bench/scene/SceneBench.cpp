@@ -235,9 +235,13 @@ int main(int argc, char** argv)
     for (int i = 0; i < 250; ++i)
         g_map->RenderFrame();
 
-    benchmark::RegisterBenchmark("MapFrame", MapFrame)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("MapFrame", MapFrame)
+        ->MeasureProcessCPUTime()
+        ->MinTime(3.0)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("EngineFloor", EngineFloor)
         ->MeasureProcessCPUTime()
+        ->MinTime(3.0)
         ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
 
