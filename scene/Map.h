@@ -17,6 +17,7 @@ class Animation;
 class AnimationState;
 class Camera;
 class Light;
+class LogManager;
 class NodeAnimationTrack;
 class OverlayElement;
 class OverlaySystem;
@@ -140,6 +141,9 @@ private:
     // The overlay system that parses and draws the overlay scripts; created right after the
     // root and deleted just before it.
     Ogre::OverlaySystem* m_overlaySystem = nullptr;
+    // The engine's log manager, made before the root so that the log does not echo to
+    // standard output; deleted right after the root.
+    Ogre::LogManager* m_logManager = nullptr;
     // True once set-up steps 2 to 10 all ran. After an engine exception in them the scene is
     // incomplete: frames are skipped and the data events build nothing in the engine.
     bool m_sceneReady = false;

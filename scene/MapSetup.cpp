@@ -94,6 +94,11 @@ CMap::~CMap()
         OGRE_DELETE m_root;
         m_root = nullptr;
     }
+    if (m_logManager)
+    {
+        OGRE_DELETE m_logManager;
+        m_logManager = nullptr;
+    }
     m_republicanName.clear();
     m_democratName.clear();
     m_stateEntities.clear();
@@ -193,6 +198,14 @@ HRESULT CMap::Initialize(int width, int height, const char* pluginFile, const ch
 
 HRESULT CMap::SetupRoot(const char* pluginFile, const char* configFile, const char* logFile)
 {
+    // The engine's log goes to the log file only. By default the engine also echoes every line
+    // to standard output, which XScreenSaver shows on the screen over a display mode. The root
+    // then writes into this log instead of making its own.
+    if (!Ogre::LogManager::getSingletonPtr())
+    {
+        m_logManager = OGRE_NEW Ogre::LogManager();
+        m_logManager->createLog(logFile ? logFile : "", true, false, false);
+    }
     m_root = OGRE_NEW Ogre::Root(pluginFile ? pluginFile : "", configFile ? configFile : "",
                                  logFile ? logFile : "");
     if (!m_root)
