@@ -295,6 +295,11 @@ void CMap::SetupViewport()
 {
     m_viewport = m_renderWindow->addViewport(m_camera, 0, 0, 0, 1, 1);
     m_viewport->setBackgroundColour(Ogre::ColourValue(0, 0, 0, 1));
+    // The camera's own default aspect ratio is 4:3, which stretches the map on any other
+    // screen shape: follow the viewport's.
+    m_camera->setAutoAspectRatio(true);
+    if (m_viewport->getActualHeight() > 0)
+        m_camera->setAspectRatio(Ogre::Real(m_viewport->getActualWidth()) / Ogre::Real(m_viewport->getActualHeight()));
 }
 
 HRESULT CMap::SetupOverlay()

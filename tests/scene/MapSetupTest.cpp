@@ -81,6 +81,7 @@ TEST_F(MapTest, SetUpLogsEveryStepInOrderAndBuildsTheScene)
     EXPECT_EQ(viewport->getBackgroundColour(), Ogre::ColourValue(0, 0, 0, 1));
     EXPECT_EQ(viewport->getWidth(), 1);
     EXPECT_EQ(viewport->getHeight(), 1);
+    EXPECT_FLOAT_EQ(camera->getAspectRatio(), float(kWidth) / float(kHeight));
 
     Ogre::Animation* cameraTrack = scene->getAnimation("CameraTrack");
     EXPECT_EQ(cameraTrack->getLength(), 4);

@@ -1,6 +1,7 @@
 #include "tests/scene/SceneFixture.h"
 
-#include "tests/scene/VirtualDisplay.h"
+#include "tests/support/Files.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include "platform/test_hooks.h"
 #include "platform/win32.h"
@@ -16,12 +17,10 @@
 #include <OgreOverlayElement.h>
 #include <OgreOverlayManager.h>
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 
@@ -37,51 +36,25 @@ DWORD TestTickSource()
     return g_tick.load();
 }
 
-std::string g_xdg;
 std::string g_appData;
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::string Replace(std::string text, const std::string& from, const std::string& to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
 
 class CSceneEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(m_display.Start()) << "Xvfb did not start";
+        // The server goes with this process however it ends (a sanitizer report ends it
+        // without any clean-up).
+        ASSERT_TRUE(m_display.Start(support::SDisplayOptions{"1024x768x24", true, true})) << "Xvfb did not start";
         setenv("DISPLAY", m_display.Name().c_str(), 1);
         setenv("VOTESCAPE_NO_DIALOGS", "1", 1);
         // The loader the map starts must never leave this machine.
         setenv("VOTESCAPE_DATA_SERVER", "127.0.0.1:9", 1);
 
-        char pattern[] = "/tmp/votescape-scene-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        g_xdg = pattern;
-        setenv("XDG_DATA_HOME", g_xdg.c_str(), 1);
-        mkdir((g_xdg + "/Quillmere").c_str(), 0700);
-        g_appData = g_xdg + "/Quillmere/Votescape";
-        mkdir(g_appData.c_str(), 0700);
-
-        const std::string media = SourceMedia();
-        WriteFile(AppDataFile("plugins.cfg"), Replace(ReadText(media + "/config/plugins.cfg"), "@PLUGIN_DIR@",
-                                                      VOTESCAPE_OGRE_PLUGIN_DIR));
-        WriteFile(AppDataFile("ogre.cfg"), ReadText(media + "/config/ogre.cfg"));
-        WriteFile(AppDataFile("resources.cfg"),
-                  Replace(ReadText(media + "/config/resources.cfg"), "@MEDIA_DIR@", media));
-        WriteFile(AppDataFile("Votescape.xml"), ReadText(media + "/data/Votescape.xml"));
-        WriteFile(AppDataFile("VotescapePoint.xml"), ReadText(media + "/data/VotescapePoint.xml"));
+        m_xdg = std::make_unique<support::CTempFolder>("scene");
+        ASSERT_FALSE(m_xdg->Path().empty());
+        setenv("XDG_DATA_HOME", m_xdg->Path().c_str(), 1);
+        g_appData = support::WriteEngineFiles(m_xdg->Path(), SourceMedia(), VOTESCAPE_OGRE_PLUGIN_DIR);
 
         SetTickSourceForTesting(TestTickSource);
     }
@@ -89,16 +62,12 @@ public:
     {
         SetTickSourceForTesting(nullptr);
         m_display.Stop();
-        if (!g_xdg.empty())
-        {
-            std::string command = "rm -rf '" + g_xdg + "'";
-            if (std::system(command.c_str()) != 0)
-                std::fprintf(stderr, "could not remove %s\n", g_xdg.c_str());
-        }
+        m_xdg.reset();
     }
 
 private:
-    CVirtualDisplay m_display;
+    support::CVirtualDisplay m_display;
+    std::unique_ptr<support::CTempFolder> m_xdg;
 };
 
 LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -135,15 +104,14 @@ std::string SourceMedia()
 
 void WriteFile(const std::string& path, const std::string& text)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
+    support::WriteFile(path, text);
 }
 
 std::vector<std::string> LogLines()
 {
     static const std::regex stamp("^\\d\\d:\\d\\d:\\d\\d: ");
     std::vector<std::string> lines;
-    std::istringstream text(ReadText(AppDataFile("Votescape.log")));
+    std::istringstream text(support::ReadFile(AppDataFile("Votescape.log")));
     for (std::string line; std::getline(text, line);)
         lines.push_back(std::regex_replace(line, stamp, ""));
     return lines;

@@ -170,7 +170,7 @@ protected:
     IMap* Map() const { return m_map; }
 
     static constexpr int kWidth = 320;
-    static constexpr int kHeight = 240;
+    static constexpr int kHeight = 180; // not 4:3, the camera's own default
     CTestWindow* m_window = nullptr;
     IMap* m_map = nullptr;
 };
