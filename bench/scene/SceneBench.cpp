@@ -14,7 +14,8 @@
 #include "platform/test_hooks.h"
 #include "platform/win32.h"
 #include "scene/Map.h"
-#include "tests/scene/VirtualDisplay.h"
+#include "tests/support/Files.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <OgreAnimationState.h>
 #include <OgreRoot.h>
@@ -23,14 +24,11 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <time.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -65,44 +63,6 @@ double ProcessCpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::string Replace(std::string text, const std::string& from, const std::string& to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-// A temporary application-data folder with the engine files made from the shipped templates.
-std::string PrepareAppData()
-{
-    char pattern[] = "/tmp/votescape-scene-bench-XXXXXX";
-    if (!mkdtemp(pattern))
-        return "";
-    std::string xdg = pattern;
-    setenv("XDG_DATA_HOME", xdg.c_str(), 1);
-    std::string appData = xdg + "/Quillmere";
-    mkdir(appData.c_str(), 0700);
-    appData += "/Votescape";
-    mkdir(appData.c_str(), 0700);
-    const std::string media = std::string(VOTESCAPE_SOURCE_DIR) + "/media";
-    std::ofstream(appData + "/plugins.cfg")
-        << Replace(ReadText(media + "/config/plugins.cfg"), "@PLUGIN_DIR@", VOTESCAPE_OGRE_PLUGIN_DIR);
-    std::ofstream(appData + "/ogre.cfg") << ReadText(media + "/config/ogre.cfg");
-    std::ofstream(appData + "/resources.cfg")
-        << Replace(ReadText(media + "/config/resources.cfg"), "@MEDIA_DIR@", media);
-    std::ofstream(appData + "/Votescape.xml") << ReadText(media + "/data/Votescape.xml");
-    std::ofstream(appData + "/VotescapePoint.xml") << ReadText(media + "/data/VotescapePoint.xml");
-    return appData;
 }
 
 void PumpMessages()
@@ -204,8 +164,9 @@ double TimerFrameRate(double seconds)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    scenetest::CVirtualDisplay display;
-    if (!display.Start("1024x768x24"))
+    // The server goes with this process however it ends.
+    support::CVirtualDisplay display;
+    if (!display.Start(support::SDisplayOptions{"1024x768x24", true, true}))
     {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
@@ -213,7 +174,12 @@ int main(int argc, char** argv)
     setenv("DISPLAY", display.Name().c_str(), 1);
     setenv("VOTESCAPE_NO_DIALOGS", "1", 1);
     setenv("VOTESCAPE_DATA_SERVER", "127.0.0.1:9", 1); // never leaves the machine
-    std::string appData = PrepareAppData();
+    // A temporary application-data folder with the engine files made from the shipped templates.
+    support::CTempFolder xdg("scene-bench");
+    setenv("XDG_DATA_HOME", xdg.Path().c_str(), 1);
+    const std::string media = std::string(VOTESCAPE_SOURCE_DIR) + "/media";
+    std::string appData =
+        xdg.Path().empty() ? "" : support::WriteEngineFiles(xdg.Path(), media, VOTESCAPE_OGRE_PLUGIN_DIR);
 
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = DefWindowProcW;
@@ -258,9 +224,6 @@ int main(int argc, char** argv)
 
     g_map->Release();
     DestroyWindow(g_window);
-    std::string command = "rm -rf '" + appData.substr(0, appData.rfind("/Quillmere")) + "'";
-    if (std::system(command.c_str()) != 0)
-        std::fprintf(stderr, "could not remove the temporary folder\n");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "AssetFiles.h"
+#include "tests/support/Files.h"
 
 #include <expat.h>
 
@@ -33,13 +34,7 @@ std::string Stem(const std::string& name)
 namespace
 {
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using support::ReadFile;
 
 std::map<std::string, std::string> Attributes(const XML_Char** atts)
 {

@@ -3,15 +3,12 @@
 // pointing down), and checks that the materials compile and light per pixel: every
 // spotlight makes a bright, round pool of light on the map.
 #include "AssetFiles.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <OGRE/Ogre.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,53 +25,6 @@ namespace
 
 const int kWidth = 800;
 const int kHeight = 600;
-
-// A private X server for the render window, stopped at the end.
-class Xvfb
-{
-public:
-    Xvfb()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0)
-        {
-            close(fds[0]);
-            int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // Xvfb writes its display number once it accepts connections.
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        while (poll(&p, 1, 15000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (!number.empty())
-            m_display = ":" + number;
-    }
-    ~Xvfb()
-    {
-        if (m_pid > 0)
-        {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    const std::string& Display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 // Ends the process if the engine hangs (a broken GL driver, say).
 class Watchdog
@@ -116,10 +66,12 @@ protected:
     static void SetUpTestSuite()
     {
         s_watchdog = new Watchdog(std::chrono::seconds(150));
-        s_xvfb = new Xvfb();
-        if (s_xvfb->Display().empty())
+        support::SDisplayOptions screen;
+        screen.startLimit = std::chrono::seconds(15);
+        s_xvfb = new support::CVirtualDisplay(screen);
+        if (!s_xvfb->Ok())
             return;
-        setenv("DISPLAY", s_xvfb->Display().c_str(), 1);
+        setenv("DISPLAY", s_xvfb->Name().c_str(), 1);
         mkdir(VOTESCAPE_SCREENSHOT_DIR, 0755);
 
         // The engine's log goes to the file only, not to the test's output.
@@ -220,7 +172,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_FALSE(s_xvfb->Display().empty()) << "Xvfb did not start";
+        ASSERT_TRUE(s_xvfb->Ok()) << "Xvfb did not start";
         ASSERT_NE(s_window, nullptr) << "no OpenGL render window";
     }
 
@@ -250,7 +202,7 @@ protected:
     }
 
     static inline Watchdog* s_watchdog = nullptr;
-    static inline Xvfb* s_xvfb = nullptr;
+    static inline support::CVirtualDisplay* s_xvfb = nullptr;
     static inline Ogre::LogManager* s_logs = nullptr;
     static inline Ogre::Root* s_root = nullptr;
     static inline Ogre::RenderWindow* s_window = nullptr;

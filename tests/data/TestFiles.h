@@ -1,23 +1,17 @@
 // A temporary folder for a test's files, removed with everything in it at the end.
 #pragma once
 
+#include "tests/support/Files.h"
+
 #include <string>
 
-class CTempDir
+class CTempDir : public support::CTempFolder
 {
 public:
-    CTempDir();
-    ~CTempDir();
-    CTempDir(const CTempDir&) = delete;
-    CTempDir& operator=(const CTempDir&) = delete;
-
-    const std::string& Path() const { return m_path; }
-    // Writes content (any bytes) to the file name in the folder; returns its full path.
-    std::string Write(const std::string& name, const std::string& content) const;
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
+    CTempDir(); // fails the test when the folder cannot be made
 };
 
-std::string ReadWholeFile(const std::string& path);
+inline std::string ReadWholeFile(const std::string& path)
+{
+    return support::ReadFile(path);
+}

@@ -1,5 +1,7 @@
 #include "Harness.h"
 
+#include "tests/support/Process.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -23,20 +25,6 @@ namespace
 {
 
 using Clock = std::chrono::steady_clock;
-
-std::string RunAndCapture(const std::string& command)
-{
-    std::string output;
-    if (std::FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[256];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        pclose(pipe);
-    }
-    return output;
-}
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdoutFd, int stderrFd)
 {
@@ -64,108 +52,17 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     return pid;
 }
 
-// The current environment with overrides; an empty value removes the variable.
-std::vector<std::string> MergeEnvironment(const std::map<std::string, std::string>& overrides)
-{
-    std::map<std::string, std::string> all;
-    for (char** e = environ; *e; ++e)
-    {
-        const char* eq = std::strchr(*e, '=');
-        if (eq)
-            all[std::string(static_cast<const char*>(*e), eq)] = eq + 1;
-    }
-    for (const auto& [name, value] : overrides)
-    {
-        if (value.empty())
-            all.erase(name);
-        else
-            all[name] = value;
-    }
-    std::vector<std::string> result;
-    for (const auto& [name, value] : all)
-        result.push_back(name + "=" + value);
-    return result;
-}
-
 } // namespace
 
-VirtualDisplay::VirtualDisplay(const std::string& geometry)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return;
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", geometry,
-                                     "-nolisten", "tcp", "+extension", "GLX"};
-    // -displayfd writes the display number once the server is ready.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, args.data(), environ) != 0)
-        m_pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-
-    std::string number;
-    char c;
-    auto deadline = Clock::now() + std::chrono::seconds(20);
-    fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    while (m_pid > 0 && Clock::now() < deadline)
-    {
-        ssize_t n = read(fds[0], &c, 1);
-        if (n == 1)
-        {
-            if (c == '\n')
-                break;
-            number += c;
-        }
-        else if (n == 0)
-            break;
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    close(fds[0]);
-    if (!number.empty())
-        m_name = ":" + number;
-}
-
-VirtualDisplay::~VirtualDisplay()
-{
-    if (m_pid > 0)
-    {
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
-}
-
-TempFolder::TempFolder()
-{
-    char pattern[] = "/tmp/votescape-e2e-XXXXXX";
-    if (mkdtemp(pattern))
-        m_path = pattern;
-}
-
-TempFolder::~TempFolder()
-{
-    if (!m_path.empty() && !std::getenv("VOTESCAPE_KEEP_TEST_FILES"))
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-}
-
-Saver::Saver(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment)
+Saver::Saver(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
+             const std::string& executable)
 {
     char pattern[] = "/tmp/votescape-stderr-XXXXXX";
     int fd = mkstemp(pattern);
     m_stderrPath = pattern;
-    std::vector<std::string> argv = {SaverExecutable()};
+    std::vector<std::string> argv = {executable.empty() ? SaverExecutable() : executable};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    m_pid = Spawn(argv, MergeEnvironment(environment), -1, fd);
+    m_pid = Spawn(argv, support::MergeEnvironment(environment), -1, fd);
     if (fd >= 0)
         close(fd);
 }
@@ -252,19 +149,6 @@ std::string SourceDir()
     return VOTESCAPE_SOURCE_DIR;
 }
 
-std::string AppDataDir(const std::string& xdg)
-{
-    return xdg + "/Quillmere/Votescape";
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
 std::vector<std::string> LogLines(const std::string& logPath)
 {
     std::vector<std::string> lines;
@@ -308,7 +192,7 @@ bool Screenshot(const std::string& display, const std::string& path)
 
 double MeanBrightness(const std::string& path)
 {
-    std::string out = RunAndCapture("convert '" + path + "' -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null");
+    std::string out = support::RunAndCapture("convert '" + path + "' -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null");
     return out.empty() ? -1.0 : std::atof(out.c_str());
 }
 

@@ -2,6 +2,9 @@
 // votescape executable, its log and screenshots.
 #pragma once
 
+#include "tests/support/Files.h"
+#include "tests/support/VirtualDisplay.h"
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -13,37 +16,31 @@
 namespace e2e
 {
 
-// A private Xvfb, stopped when this goes.
-class VirtualDisplay
+// A private Xvfb with GLX for the saver, stopped when this goes.
+class VirtualDisplay : public support::CVirtualDisplay
 {
 public:
-    explicit VirtualDisplay(const std::string& geometry = "1024x768x24");
-    ~VirtualDisplay();
-    const std::string& Name() const { return m_name; } // ":N"
-    bool Ok() const { return !m_name.empty(); }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_name;
+    explicit VirtualDisplay(const std::string& geometry = "1024x768x24")
+        : CVirtualDisplay(support::SDisplayOptions{geometry, true})
+    {
+    }
 };
 
 // A fresh folder, removed when this goes.
-class TempFolder
+class TempFolder : public support::CTempFolder
 {
 public:
-    TempFolder();
-    ~TempFolder();
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
+    TempFolder() : CTempFolder("e2e") {}
 };
 
-// The saver process with its standard error captured.
+// The saver process with its standard error captured; the environment goes on top of ours
+// (an empty value removes a variable).
 class Saver
 {
 public:
-    Saver(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment);
+    // An empty executable is the build's.
+    Saver(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
+          const std::string& executable = std::string());
     ~Saver(); // kills the process if it still runs
 
     pid_t Pid() const { return m_pid; }
@@ -66,8 +63,8 @@ private:
 // Paths and helpers.
 std::string SaverExecutable();                  // the build's votescape
 std::string SourceDir();                        // the source tree
-std::string AppDataDir(const std::string& xdg); // xdg/Quillmere/Votescape
-std::string ReadFile(const std::string& path);
+using support::AppDataDir; // xdg/Quillmere/Votescape
+using support::ReadFile;
 std::vector<std::string> LogLines(const std::string& logPath); // messages without time stamps
 // Polls the log until a line containing text appears.
 bool WaitForLogLine(const std::string& logPath, const std::string& text, std::chrono::milliseconds limit);

@@ -5,11 +5,11 @@
 #include "Harness.h"
 #include "SaverX11.h"
 #include "../data/TestHttpServer.h"
+#include "tests/support/Process.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +24,6 @@
 
 using namespace std::chrono_literals;
 
-extern char** environ;
-
 namespace
 {
 
@@ -37,20 +35,6 @@ std::string Hex(unsigned long id)
     char text[32];
     std::snprintf(text, sizeof text, "0x%lx", id);
     return text;
-}
-
-std::string Shell(const std::string& command)
-{
-    std::string output;
-    if (std::FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[512];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        pclose(pipe);
-    }
-    return output;
 }
 
 // Processor time (user + system) the process has used, in clock ticks; -1 when gone.
@@ -76,76 +60,6 @@ long CpuTicks(pid_t pid)
     }
     return utime + stime;
 }
-
-// An executable other than the build's saver, with the test's environment on top of ours
-// (an empty value removes a variable); killed if it outlives the test.
-class InstalledSaver
-{
-public:
-    InstalledSaver(const std::string& executable, const std::vector<std::string>& arguments,
-                   const std::map<std::string, std::string>& overrides)
-    {
-        std::map<std::string, std::string> all;
-        for (char** e = environ; *e; ++e)
-            if (const char* eq = std::strchr(*e, '='))
-                all[std::string(static_cast<const char*>(*e), eq)] = eq + 1;
-        for (const auto& [name, value] : overrides)
-        {
-            if (value.empty())
-                all.erase(name);
-            else
-                all[name] = value;
-        }
-        std::vector<std::string> env;
-        for (const auto& [name, value] : all)
-            env.push_back(name + "=" + value);
-        std::vector<std::string> argv = {executable};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<char*> args, envp;
-        for (std::string& a : argv)
-            args.push_back(a.data());
-        args.push_back(nullptr);
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&m_pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~InstalledSaver()
-    {
-        if (m_pid > 0)
-        {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    pid_t Pid() const { return m_pid; }
-    // The exit status after the signal, -1 if it did not end within the limit.
-    int Stop(int signal, std::chrono::milliseconds limit)
-    {
-        kill(m_pid, signal);
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid)
-            {
-                m_pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
 
 class Saver : public ::testing::Test
 {
@@ -342,8 +256,9 @@ TEST_F(Saver, ShowsTheFrameRateInACornerWhenAsked)
             std::cout << "Screenshot with the frame rate: " << shot << std::endl;
         e2e::ScreenRect screen = x.Screen();
         // The share of near-white pixels in the corner.
-        std::string corner = Shell("convert '" + shot + "' -crop 160x60+" + std::to_string(screen.width - 160) +
-                                 "+0 -colorspace Gray -threshold 85% -format '%[fx:mean]' info: 2>/dev/null");
+        std::string corner =
+            support::RunAndCapture("convert '" + shot + "' -crop 160x60+" + std::to_string(screen.width - 160) +
+                                   "+0 -colorspace Gray -threshold 85% -format '%[fx:mean]' info: 2>/dev/null");
         (fps ? whiteWith : whiteWithout) = std::atof(corner.c_str());
         EXPECT_EQ(saver->Stop(SIGTERM, 5s), 0);
     }
@@ -374,8 +289,8 @@ TEST_F(Saver, DoesNotSpinWithoutAMap)
 TEST_F(Saver, InstalledSaverRunsWithItsMedia)
 {
     e2e::TempFolder prefix;
-    std::string output = Shell("'" VOTESCAPE_CMAKE_COMMAND "' --install '" VOTESCAPE_BUILD_DIR "' --prefix '" +
-                             prefix.Path() + "' 2>&1");
+    std::string output = support::RunAndCapture("'" VOTESCAPE_CMAKE_COMMAND "' --install '" VOTESCAPE_BUILD_DIR
+                                                "' --prefix '" + prefix.Path() + "' 2>&1");
     std::string executable = prefix.Path() + "/libexec/xscreensaver/votescape";
     for (const std::string& path :
          {executable, prefix.Path() + "/share/xscreensaver/config/votescape.xml", prefix.Path() + "/share/man/man6/votescape.6",
@@ -387,12 +302,12 @@ TEST_F(Saver, InstalledSaverRunsWithItsMedia)
     EXPECT_NE(settings.find("arg-set=\"-fps\""), std::string::npos);
     EXPECT_NE(settings.find("gl=\"yes\""), std::string::npos);
 
-    EXPECT_NE(Shell("'" + executable + "' --version").find("1.4"), std::string::npos);
+    EXPECT_NE(support::RunAndCapture("'" + executable + "' --version").find("1.4"), std::string::npos);
 
     // Run from there, as XScreenSaver would; nothing points it at the build tree.
     auto environment = Environment();
     environment["VOTESCAPE_MEDIA_DIR"] = "";
-    InstalledSaver saver(executable, {"-window"}, environment);
+    e2e::Saver saver({"-window"}, environment, executable);
     ASSERT_GT(saver.Pid(), 0);
     EXPECT_TRUE(e2e::WaitForLogLine(LogPath(), kStatesComplete, 60s)) << e2e::ReadFile(LogPath());
     std::string resources = e2e::ReadFile(e2e::AppDataDir(appData.Path()) + "/resources.cfg");

@@ -4,13 +4,12 @@
 #include "platform/test_hooks.h"
 #include "platform/win32.h"
 #include "simple/UnknownImpl.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -81,9 +80,8 @@ class HostProc : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/votescape-host-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        m_appData = pattern;
+        ASSERT_FALSE(m_temp.Path().empty());
+        m_appData = m_temp.Path();
         setenv("XDG_DATA_HOME", m_appData.c_str(), 1);
         std::filesystem::create_directories(m_appData + "/Quillmere/Votescape");
         g_counters = {};
@@ -103,7 +101,6 @@ protected:
         if (m_window && IsWindow(m_window))
             DestroyWindow(m_window);
         SetTickSourceForTesting(nullptr);
-        std::filesystem::remove_all(m_appData);
     }
 
     HWND CreateSaverWindow()
@@ -124,12 +121,10 @@ protected:
 
     std::string LogText() const
     {
-        std::ifstream in(m_appData + "/Quillmere/Votescape/Votescape.log");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return support::ReadFile(support::AppDataDir(m_appData) + "/Votescape.log");
     }
 
+    support::CTempFolder m_temp{"host"};
     std::string m_appData;
     HWND m_window = nullptr;
 };

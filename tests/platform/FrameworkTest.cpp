@@ -2,6 +2,8 @@
 // saver window of each mode, closing on input by mode, stopping on SIGTERM and SIGINT, and
 // what the command line refuses.
 #include "Xvfb.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +23,10 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
-
 using namespace std::chrono_literals;
 
 namespace
 {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The probe as a child process with its output in files; killed if a test leaves it running.
 class CProbe
@@ -42,24 +34,15 @@ class CProbe
 public:
     CProbe(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment)
     {
-        char folder[] = "/tmp/votescape-probe-XXXXXX";
-        m_folder = mkdtemp(folder);
-        std::map<std::string, std::string> merged;
-        for (char** e = environ; *e; ++e)
-        {
-            std::string entry = *e;
-            size_t at = entry.find('=');
-            merged[entry.substr(0, at)] = entry.substr(at + 1);
-        }
-        merged["XDG_DATA_HOME"] = m_folder + "/xdg";
-        merged["VOTESCAPE_MEDIA_DIR"] = m_folder; // no defaults: seeding only reports
-        merged["VOTESCAPE_NO_DIALOGS"] = "1";
+        m_folder = m_temp.Path();
+        std::map<std::string, std::string> overrides = {
+            {"XDG_DATA_HOME", m_folder + "/xdg"},
+            {"VOTESCAPE_MEDIA_DIR", m_folder}, // no defaults: seeding only reports
+            {"VOTESCAPE_NO_DIALOGS", "1"},
+        };
         for (auto& entry : environment)
-            merged[entry.first] = entry.second;
-        std::vector<std::string> env;
-        for (auto& entry : merged)
-            if (!entry.second.empty())
-                env.push_back(entry.first + "=" + entry.second);
+            overrides[entry.first] = entry.second;
+        std::vector<std::string> env = support::MergeEnvironment(overrides);
 
         std::vector<std::string> argv = {SAVER_PROBE};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -86,11 +69,10 @@ public:
             kill(m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
         }
-        std::filesystem::remove_all(m_folder);
     }
 
-    std::string Stderr() const { return ReadAll(m_folder + "/stderr"); }
-    std::string Stdout() const { return ReadAll(m_folder + "/stdout"); }
+    std::string Stderr() const { return support::ReadFile(m_folder + "/stderr"); }
+    std::string Stdout() const { return support::ReadFile(m_folder + "/stdout"); }
     const std::string& Folder() const { return m_folder; }
 
     // Waits until standard error holds the text; returns the line that has it, else "".
@@ -143,6 +125,7 @@ public:
     }
 
 private:
+    support::CTempFolder m_temp{"probe"};
     std::string m_folder;
     pid_t m_pid = -1;
     bool m_reaped = false;

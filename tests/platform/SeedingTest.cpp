@@ -1,5 +1,6 @@
 // First-run seeding of the application-data folder from a small media fixture.
 #include "platform/screensaver/seeding.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,7 @@ namespace
 
 std::string Read(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return support::ReadFile(path);
 }
 
 void Write(const fs::path& path, const std::string& text)
@@ -34,9 +32,8 @@ class Seeding : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/votescape-seed-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        m_root = pattern;
+        ASSERT_FALSE(m_temp.Path().empty());
+        m_root = m_temp.Path();
         m_media = m_root / "media";
         Write(m_media / "config/plugins.cfg", "PluginFolder=@PLUGIN_DIR@\nPlugin=RenderSystem_GL\n");
         Write(m_media / "config/resources.cfg", "FileSystem=@MEDIA_DIR@/overlays\nFileSystem=@MEDIA_DIR@/fonts\n");
@@ -45,8 +42,7 @@ protected:
         Write(m_media / "data/VotescapePoint.xml", "<VotescapePoints @MEDIA_DIR@/>\n");
         m_data = m_root / "xdg/Quillmere/Votescape";
     }
-    void TearDown() override { fs::remove_all(m_root); }
-
+    support::CTempFolder m_temp{"seed"};
     fs::path m_root, m_media, m_data;
 };
 

@@ -1,6 +1,7 @@
 // ShellExecuteA: xdg-open gets the address as its one argument, no shell sees it, and the
 // child is reaped. A stand-in xdg-open on PATH records what it was given.
 #include "platform/win32.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,7 @@ namespace
 
 std::string Read(const fs::path& path)
 {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return support::ReadFile(path);
 }
 
 // Children of this process that have ended but were not reaped.
@@ -51,9 +49,8 @@ class Shell : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/votescape-shell-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        m_folder = pattern;
+        ASSERT_FALSE(m_temp.Path().empty());
+        m_folder = m_temp.Path();
         m_record = m_folder / "arguments";
         std::ofstream script(m_folder / "xdg-open");
         script << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > " << m_record.string() << ".part\n"
@@ -66,9 +63,9 @@ protected:
     void TearDown() override
     {
         setenv("PATH", m_path.c_str(), 1);
-        fs::remove_all(m_folder);
     }
 
+    support::CTempFolder m_temp{"shell"};
     fs::path m_folder, m_record;
     std::string m_path;
 };

@@ -1,0 +1,18 @@
+// Child processes of the tests: a shell command's output, and an environment for a child.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace support
+{
+
+// Runs the command through the shell and returns what it wrote on standard output.
+std::string RunAndCapture(const std::string& command);
+
+// This process's environment with the overrides on top, as "NAME=value" entries; an empty
+// value removes the variable.
+std::vector<std::string> MergeEnvironment(const std::map<std::string, std::string>& overrides);
+
+} // namespace support
