@@ -5,6 +5,7 @@
 // table.
 #include "data/DataFormats.h"
 #include "data/XMLDocument.h"
+#include "tests/data/KeepingTarget.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -87,47 +88,6 @@ const SInput& Input()
     static const SInput input;
     return input;
 }
-
-// The loader's part: keeps the records, counts the posts.
-class CTarget : public IDataReaderTarget
-{
-public:
-    ~CTarget()
-    {
-        for (IStateData* record : records)
-            record->Release();
-    }
-    void SetPollHeader(const char*, const char*, const char*, int, int) override {}
-    void AddState(IStateData* state) override
-    {
-        state->AddRef();
-        records.push_back(state);
-    }
-    HRESULT FindState(const char* name, IStateData** state) override
-    {
-        std::string recordName;
-        for (IStateData* record : records)
-        {
-            record->GetName(recordName);
-            if (recordName == name)
-            {
-                record->AddRef();
-                *state = record;
-                return S_OK;
-            }
-        }
-        return E_FAIL;
-    }
-    void PostStateReady(char* name) override
-    {
-        delete[] name;
-        ++posts;
-    }
-    void PostStatesComplete() override { ++posts; }
-
-    std::vector<IStateData*> records;
-    int posts = 0;
-};
 
 void XMLCALL EmptyStart(void*, const XML_Char*, const XML_Char**) {}
 void XMLCALL EmptyEnd(void*, const XML_Char*) {}
@@ -212,7 +172,7 @@ void BM_LoadBoth(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        CTarget target;
+        CKeepingTarget target;
         XMLDocument document;
         document.ParseString(Input().poll.c_str());
         ReadPollDocument(document, target);

@@ -4,6 +4,7 @@
 // document (ParseFile, 256 bytes at a time); then the poll and geometry readers run.
 #include "data/DataFormats.h"
 #include "data/XMLDocument.h"
+#include "tests/data/KeepingTarget.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -15,41 +16,6 @@
 
 namespace
 {
-
-class CTarget : public IDataReaderTarget
-{
-public:
-    ~CTarget()
-    {
-        for (IStateData* record : records)
-            record->Release();
-    }
-    void SetPollHeader(const char*, const char*, const char*, int, int) override {}
-    void AddState(IStateData* state) override
-    {
-        state->AddRef();
-        records.push_back(state);
-    }
-    HRESULT FindState(const char* name, IStateData** state) override
-    {
-        std::string recordName;
-        for (IStateData* record : records)
-        {
-            record->GetName(recordName);
-            if (recordName == name)
-            {
-                record->AddRef();
-                *state = record;
-                return S_OK;
-            }
-        }
-        return E_FAIL;
-    }
-    void PostStateReady(char* name) override { delete[] name; }
-    void PostStatesComplete() override {}
-
-    std::vector<IStateData*> records;
-};
 
 const std::string& FilePath()
 {
@@ -86,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fclose(file);
 
     XMLDocument document;
-    CTarget target;
+    CKeepingTarget target;
     try
     {
         document.ParseString(text.c_str());

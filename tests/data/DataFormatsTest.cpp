@@ -2,6 +2,7 @@
 
 #include "data/XMLDocument.h"
 #include "simple/RefPtr.h"
+#include "Thrown.h"
 
 #include <gtest/gtest.h>
 
@@ -84,21 +85,6 @@ struct SDocument
     ~SDocument() { document.Close(); }
     XMLDocument document;
 };
-
-template <class Call>
-XMLException Thrown(Call call)
-{
-    try
-    {
-        call();
-    }
-    catch (const XMLException& e)
-    {
-        return e;
-    }
-    ADD_FAILURE() << "no XMLException";
-    return XMLException(0, -1, "none");
-}
 
 TEST(DataFormatsTest, IntegersReadAsStrtolInBaseTenClampedTo32Bits)
 {

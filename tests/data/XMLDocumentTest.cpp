@@ -1,6 +1,7 @@
 #include "data/XMLDocument.h"
 
 #include "TestFiles.h"
+#include "Thrown.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +11,6 @@
 
 namespace
 {
-
-// The exception a call throws; fails the test when it throws nothing.
-template <class Call>
-XMLException Thrown(Call call)
-{
-    try
-    {
-        call();
-    }
-    catch (const XMLException& e)
-    {
-        return e;
-    }
-    ADD_FAILURE() << "no XMLException";
-    return XMLException(0, -1, "none");
-}
 
 struct SParseFailure
 {
