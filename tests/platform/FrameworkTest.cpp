@@ -9,6 +9,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+
+#include "XWindows.h" // after gtest: Xlib defines None and Bool
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -208,15 +210,7 @@ protected:
         return window;
     }
 
-    bool Exists(Window window)
-    {
-        XWindowAttributes attributes;
-        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        Status ok = XGetWindowAttributes(m_x, window, &attributes);
-        XSync(m_x, False);
-        XSetErrorHandler(previous);
-        return ok != 0;
-    }
+    bool Exists(Window window) { return test::WindowExists(m_x, window); }
 
     Display* m_x = nullptr;
 };

@@ -12,6 +12,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "XWindows.h" // after gtest: Xlib defines None and Bool
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -68,15 +70,7 @@ protected:
                                nullptr, nullptr, nullptr, nullptr);
     }
 
-    bool Exists(Window window)
-    {
-        XWindowAttributes attributes;
-        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        Status ok = XGetWindowAttributes(m_x, window, &attributes);
-        XSync(m_x, False);
-        XSetErrorHandler(previous);
-        return ok != 0;
-    }
+    bool Exists(Window window) { return test::WindowExists(m_x, window); }
 
     bool Viewable(Window window)
     {
