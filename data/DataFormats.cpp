@@ -11,6 +11,21 @@ using Simple::CRefPtr;
 
 int ReadInteger(const char* text)
 {
+    // Plain decimals of up to nine digits, as nearly every value is, need no clamping and
+    // read alike with strtol; anything else goes to strtol itself.
+    const char* digits = text + (*text == '-');
+    if ((unsigned)(*digits - '0') < 10)
+    {
+        int value = 0;
+        int count = 0;
+        while ((unsigned)(digits[count] - '0') < 10 && count < 9)
+        {
+            value = 10 * value + (digits[count] - '0');
+            ++count;
+        }
+        if ((unsigned)(digits[count] - '0') >= 10)
+            return digits == text ? value : -value;
+    }
     long value = std::strtol(text, nullptr, 10);
     if (value > INT_MAX)
         return INT_MAX;
@@ -39,27 +54,28 @@ void ReadGeometry(const XMLNode& state, IStateData_Internal& record)
 {
     for (const XMLNode* part : state.children)
     {
+        // The first letter rules out most kinds without a call.
         const char* kind = part->name;
-        if (std::strcmp(kind, "point") == 0)
+        if (kind[0] == 'p' && std::strcmp(kind, "point") == 0)
         {
             int x = IntegerAttribute(*part, "x");
             int y = IntegerAttribute(*part, "y");
             record.AddPoint(x, y);
         }
-        else if (std::strcmp(kind, "triangle") == 0)
+        else if (kind[0] == 't' && std::strcmp(kind, "triangle") == 0)
         {
             int first = IntegerAttribute(*part, "first");
             int second = IntegerAttribute(*part, "second");
             int third = IntegerAttribute(*part, "third");
             record.AddTriangle(first, second, third);
         }
-        else if (std::strcmp(kind, "tex_point") == 0)
+        else if (kind[0] == 't' && std::strcmp(kind, "tex_point") == 0)
         {
             int x = IntegerAttribute(*part, "x");
             int y = IntegerAttribute(*part, "y");
             record.AddTexPoint(x, y);
         }
-        else if (std::strcmp(kind, "tex_detail") == 0)
+        else if (kind[0] == 't' && std::strcmp(kind, "tex_detail") == 0)
         {
             OptionalInteger(*part, "height", [&](int height) { record.SetTexHeight(height); });
             OptionalInteger(*part, "width", [&](int width) { record.SetTexWidth(width); });

@@ -16,9 +16,10 @@ bool IsWhiteSpace(char c)
 
 XMLNode* FindByName(const XMLNodeList& nodes, const char* name)
 {
+    // The first byte rules out most names without a call.
     for (XMLNode* node : nodes)
     {
-        if (std::strcmp(node->name, name) == 0)
+        if (node->name[0] == name[0] && std::strcmp(node->name, name) == 0)
             return node;
     }
     return nullptr;

@@ -75,17 +75,20 @@ public:
 
     XMLNode* parent = nullptr; // not owned; the element carrying an attribute node
     int line = 0;              // line of the start tag; 0 for the document root
+
+private:
+    friend class XMLDocument;
+    // Length of an element's text while a parse appends to it; its room is the next power of
+    // two, so text arriving in many pieces grows in amortised linear time. Beside line, where
+    // it fills what would be padding: a tree holds hundreds of thousands of nodes.
+    uint32_t m_textLength = 0;
+
+public:
     XMLNodeList children;      // document order
     XMLNodeList attributes;    // document order
     char* name = nullptr;      // UTF-8
     char* text = nullptr;      // element: collected character data or null;
                                // attribute: its value, never null
-
-private:
-    friend class XMLDocument;
-    // Length of an element's text while a parse appends to it; its room is the next power of
-    // two, so text arriving in many pieces grows in amortised linear time.
-    uint32_t m_textLength = 0;
 };
 
 // The root of a tree (name "", line 0) and the parses that fill it. Each successful parse
