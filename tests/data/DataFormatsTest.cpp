@@ -97,6 +97,9 @@ TEST(DataFormatsTest, IntegersReadAsStrtolInBaseTenClampedTo32Bits)
         {"12abc", 12},       {"48.7", 48},    {"0x10", 0},         {"", 0},
         {"abc", 0},          {"- 5", 0},      {"2147483647", INT_MAX}, {"2147483648", INT_MAX},
         {"-2147483649", INT_MIN}, {"99999999999999999999999", INT_MAX},
+        // Either side of the nine digits that are read without the library conversion.
+        {"999999999", 999999999}, {"-999999999", -999999999}, {"1000000000", 1000000000},
+        {"-0", 0},           {"-", 0},        {"0012", 12},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.value, ReadInteger(c.text)) << '"' << c.text << '"';
