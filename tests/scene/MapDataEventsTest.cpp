@@ -27,26 +27,26 @@ namespace
 {
 
 // A state that goes the given way; the rectangle keeps the states apart on the map.
-SStateSpec Vote(const std::string& name, int democrat, int republican, int votes)
+SStateFixture Vote(const std::string& name, int democrat, int republican, int votes)
 {
     static int next = 0;
-    SStateSpec spec;
-    spec.name = name;
-    spec.democrat = democrat;
-    spec.republican = republican;
-    spec.votes = votes;
-    spec.left = 200 * (next % 40);
-    spec.bottom = 200 * (next / 40 % 40);
-    spec.right = spec.left + 150;
-    spec.top = spec.bottom + 150;
+    SStateFixture fixture;
+    fixture.name = name;
+    fixture.democrat = democrat;
+    fixture.republican = republican;
+    fixture.votes = votes;
+    fixture.left = 200 * (next % 40);
+    fixture.bottom = 200 * (next / 40 % 40);
+    fixture.right = fixture.left + 150;
+    fixture.top = fixture.bottom + 150;
     ++next;
-    return spec;
+    return fixture;
 }
 
 struct STallyCase
 {
     const char* label;
-    std::vector<SStateSpec> states;
+    std::vector<SStateFixture> states;
     const char* democrats;   // expected caption; "=" for unchanged
     const char* republicans; // likewise
     const char* ties;        // likewise
@@ -149,7 +149,7 @@ TEST_F(MapTest, EachStateIsDrawnWithTheMaterialOfItsLeaderAtItsCentre)
 {
     struct SCase
     {
-        SStateSpec state;
+        SStateFixture state;
         const char* material;
     } cases[] = {
         {{"New York", 60, 35, 28, 1000, 2000, 1201, 2101}, "BlueStateNew_York"},
@@ -167,7 +167,7 @@ TEST_F(MapTest, EachStateIsDrawnWithTheMaterialOfItsLeaderAtItsCentre)
 
     for (size_t i = 0; i < entities.size(); ++i)
     {
-        const SStateSpec& s = cases[i].state;
+        const SStateFixture& s = cases[i].state;
         SCOPED_TRACE(s.name);
         Ogre::SceneNode* node = nullptr;
         ASSERT_EQ(entities[i]->GetSceneNode(&node), S_OK);
@@ -270,7 +270,7 @@ TEST_F(MapTest, CreatingAStateTwiceGivesTwoSetsOfEngineObjects)
 
 TEST_F(MapTest, KansasAnchorsTheCameraWithTheIntroFlight)
 {
-    SStateSpec kansas{"Kansas", 40, 55, 6, 4000, 3000, 4400, 3300}; // centre (4200, 3150)
+    SStateFixture kansas{"Kansas", 40, 55, 6, 4000, 3000, 4400, 3300}; // centre (4200, 3150)
     auto data = MakeData({Vote("Ohio", 45, 52, 17), kansas, Vote("Maine", 53, 45, 4)});
     Complete(Map(), data.Get());
 

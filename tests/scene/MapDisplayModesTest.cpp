@@ -13,9 +13,9 @@ namespace
 const DWORD kStart = 100000; // the tick count when the map was set up
 
 // Rectangles with known centres: Kansas (4200, 3150), Ohio (6100, 4050), Maine (8050, 6050).
-const SStateSpec kKansas{"Kansas", 40, 55, 6, 4000, 3000, 4400, 3300};
-const SStateSpec kOhio{"Ohio", 44, 53, 17, 6000, 4000, 6200, 4100};
-const SStateSpec kMaine{"Maine", 52, 45, 4, 8000, 6000, 8100, 6100};
+const SStateFixture kKansas{"Kansas", 40, 55, 6, 4000, 3000, 4400, 3300};
+const SStateFixture kOhio{"Ohio", 44, 53, 17, 6000, 4000, 6200, 4100};
+const SStateFixture kMaine{"Maine", 52, 45, 4, 8000, 6000, 8100, 6100};
 
 void ExpectKeys(const std::vector<SKey>& keys, const std::vector<Ogre::Vector3>& expected)
 {
@@ -199,7 +199,7 @@ TEST_F(DisplayModeTest, StatesArrivingAfterAnEmptyCloseUpAllFlyBackFromTheirPlac
     FrameAt(12002); // mode 4: nothing focused, nothing falls
     EXPECT_EQ(EntityTrack(Map(), "Ohio")->getNumKeyFrames(), 0);
     FrameAt(18003); // mode 5: every state takes the return flight from its resting place
-    for (const SStateSpec* state : {&kKansas, &kOhio})
+    for (const SStateFixture* state : {&kKansas, &kOhio})
     {
         SCOPED_TRACE(state->name);
         std::vector<SKey> keys = Keys(EntityTrack(Map(), state->name));
@@ -234,12 +234,12 @@ TEST_F(MapTest, TheStatePanelShowsTheStateAndBothSides)
     {
         SCOPED_TRACE(c.name);
         CMapTestAccess::SetSideNames(Map(), c.democratName, c.republicanName);
-        SStateSpec spec;
-        spec.name = c.name;
-        spec.votes = c.votes;
-        spec.democrat = c.democrat;
-        spec.republican = c.republican;
-        CMapTestAccess::FillStatePanel(Map(), MakeState(spec).Get());
+        SStateFixture fixture;
+        fixture.name = c.name;
+        fixture.votes = c.votes;
+        fixture.democrat = c.democrat;
+        fixture.republican = c.republican;
+        CMapTestAccess::FillStatePanel(Map(), MakeState(fixture).Get());
         EXPECT_EQ(Caption("StateName"), c.name);
         EXPECT_EQ(Caption("RepublicanPolling"), c.republicanCaption);
         EXPECT_EQ(Caption("DemocratPolling"), c.democratCaption);

@@ -188,12 +188,12 @@ Simple::CRefPtr<IStateData> MakeRecord(const std::string& name, int democrat, in
     return Simple::CRefPtr<IStateData>::Adopt(state);
 }
 
-Simple::CRefPtr<IStateData> MakeState(const SStateSpec& spec)
+Simple::CRefPtr<IStateData> MakeState(const SStateFixture& fixture)
 {
     std::vector<std::pair<int, int>> points = {
-        {spec.left, spec.bottom}, {spec.right, spec.bottom}, {spec.right, spec.top}, {spec.left, spec.top}};
+        {fixture.left, fixture.bottom}, {fixture.right, fixture.bottom}, {fixture.right, fixture.top}, {fixture.left, fixture.top}};
     std::vector<std::pair<int, int>> tex = {{0, 64}, {64, 64}, {64, 0}, {0, 0}};
-    return MakeRecord(spec.name, spec.democrat, spec.republican, spec.votes, points, tex, {{0, 1, 2}, {0, 2, 3}},
+    return MakeRecord(fixture.name, fixture.democrat, fixture.republican, fixture.votes, points, tex, {{0, 1, 2}, {0, 2, 3}},
                       64, 64);
 }
 
@@ -208,13 +208,13 @@ HRESULT CFakeData::GetState(int index, IStateData** state)
     return S_OK;
 }
 
-Simple::CRefPtr<CUnknownImplT<CFakeData>> MakeData(const std::vector<SStateSpec>& specs)
+Simple::CRefPtr<CUnknownImplT<CFakeData>> MakeData(const std::vector<SStateFixture>& fixtures)
 {
     auto* data = new CUnknownImplT<CFakeData>();
     data->AddRef();
     auto result = Simple::CRefPtr<CUnknownImplT<CFakeData>>::Adopt(data);
-    for (const SStateSpec& spec : specs)
-        data->states.push_back(MakeState(spec));
+    for (const SStateFixture& fixture : fixtures)
+        data->states.push_back(MakeState(fixture));
     return result;
 }
 

@@ -100,7 +100,7 @@ HRESULT CreateTestMap(HWND window, int width, int height, IMap** map, const SMap
 
 // --- Poll data --------------------------------------------------------------------------
 
-struct SStateSpec
+struct SStateFixture
 {
     std::string name;
     int democrat = 50;
@@ -111,7 +111,7 @@ struct SStateSpec
 };
 
 // A record filled like the loader fills it: a rectangle unless told otherwise.
-Simple::CRefPtr<IStateData> MakeState(const SStateSpec& spec);
+Simple::CRefPtr<IStateData> MakeState(const SStateFixture& fixture);
 Simple::CRefPtr<IStateData> MakeRecord(const std::string& name, int democrat, int republican, int votes,
                                        const std::vector<std::pair<int, int>>& points,
                                        const std::vector<std::pair<int, int>>& texPoints,
@@ -140,7 +140,7 @@ public:
     }
 };
 
-Simple::CRefPtr<CUnknownImplT<CFakeData>> MakeData(const std::vector<SStateSpec>& states);
+Simple::CRefPtr<CUnknownImplT<CFakeData>> MakeData(const std::vector<SStateFixture>& states);
 // Hands the data to the map as its loader and announces it complete.
 void Complete(IMap* map, CFakeData* data);
 
