@@ -403,7 +403,9 @@ TEST_F(DataLoaderTest, ReleaseDuringDownloadCancelsAtOnceAndLogsNothingMore)
         PumpPending();
         EXPECT_TRUE(caseEvents.calls.empty());
         if (log)
+        {
             EXPECT_EQ(linesBefore, log->Lines().size());
+        }
     }
     NewLog();
 }
