@@ -78,6 +78,9 @@ private:
     HRESULT SetupOverlay();
     void SetupLights();
 
+    // The animation step of a frame that starts at now (RenderFrame).
+    float FrameSeconds(DWORD now) const;
+
     HRESULT CheckOverlay();
     HRESULT ShowStatePanel(bool show);
 
@@ -96,8 +99,9 @@ private:
     void FillStatePanel(IStateData* state);
 
     // Display modes and camera flights (MapDisplayModes.cpp).
-    void RunDisplayModeStep();
-    bool AdvanceDisplayMode();
+    // now: the tick read at the start of the frame.
+    void RunDisplayModeStep(DWORD now);
+    bool AdvanceDisplayMode(DWORD now);
     void ShowRandomState();
     void ScatterOthers();
     void RegroupOthers();
@@ -111,7 +115,7 @@ private:
     std::string m_geometryFile;
     int m_width = 0;
     int m_height = 0;
-    DWORD m_lastFrameTick = 0;
+    DWORD m_lastFrameTick = 0; // start of the previous frame; 0 before the first
     CFrameRateDisplay m_frameRate; // shown with -fps only
     Simple::CRefPtr<IData> m_data;
     Simple::CRefPtr<IData> m_failedData;

@@ -27,9 +27,9 @@ enum EDisplayMode
 
 } // namespace
 
-void CMap::RunDisplayModeStep()
+void CMap::RunDisplayModeStep(DWORD now)
 {
-    if (!AdvanceDisplayMode())
+    if (!AdvanceDisplayMode(now))
         return;
     switch (m_displayMode)
     {
@@ -48,9 +48,8 @@ void CMap::RunDisplayModeStep()
     }
 }
 
-bool CMap::AdvanceDisplayMode()
+bool CMap::AdvanceDisplayMode(DWORD now)
 {
-    DWORD now = GetTickCount();
     LONG elapsed = (LONG)(now - m_modeStartTick);
     if (m_displayMode < MODE_START || m_displayMode > MODE_REGROUP || elapsed <= kModeMilliseconds)
         return false;

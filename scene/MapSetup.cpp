@@ -35,6 +35,8 @@ namespace
 const char kOverlayName[] = "ElectoralVoteOverlay";
 const char kStatePanelName[] = "StatePanel";
 const int kLightCount = 8;
+// The longest step one frame advances the animations by.
+const DWORD kMaxFrameStepMs = 250;
 
 void LogEngineException(const Ogre::Exception& error)
 {
@@ -395,11 +397,15 @@ void CMap::RenderFrame()
         return;
     try
     {
-        RunDisplayModeStep();
+        // One reading of the clock per frame, at its start: the modes, the animations and the
+        // next frame's elapsed time all count from it, so the time spent drawing is counted
+        // once, in the next frame, and the flights keep pace with the six-second modes however
+        // slow the drawing is.
+        const DWORD now = GetTickCount();
+        RunDisplayModeStep(now);
 
-        DWORD elapsedTicks = GetTickCount() - m_lastFrameTick;
-        double seconds = (m_lastFrameTick == 0 || elapsedTicks == 0) ? 0.02 : elapsedTicks / 1000.0;
-        float elapsed = (float)seconds;
+        const float elapsed = FrameSeconds(now);
+        m_lastFrameTick = now;
 
         if (!m_cameraAnimState->hasEnded())
             m_cameraAnimState->addTime(elapsed);
@@ -410,9 +416,8 @@ void CMap::RenderFrame()
             if (state && !state->hasEnded())
                 state->addTime(elapsed);
         }
-        m_frameRate.FrameRendered(GetTickCount());
+        m_frameRate.FrameRendered(now);
         m_root->renderOneFrame();
-        m_lastFrameTick = GetTickCount();
     }
     catch (const Ogre::Exception& error)
     {
@@ -421,4 +426,17 @@ void CMap::RenderFrame()
         LogEngineException(error);
         m_sceneReady = false;
     }
+}
+
+float CMap::FrameSeconds(DWORD now) const
+{
+    // The first frame, and one on the same tick as the last, move by a nominal 20 ms.
+    DWORD ticks = now - m_lastFrameTick; // wraps with the tick count
+    if (m_lastFrameTick == 0 || ticks == 0)
+        return 0.02f;
+    // A stall (a suspended machine, a debugger, a swapped-out process) must not teleport the
+    // flights: one step moves by a quarter of a second at most.
+    if (ticks > kMaxFrameStepMs)
+        ticks = kMaxFrameStepMs;
+    return (float)(ticks / 1000.0);
 }

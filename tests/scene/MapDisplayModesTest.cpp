@@ -3,6 +3,8 @@
 
 #include <OgreAnimationState.h>
 #include <OgreAnimationTrack.h>
+#include <OgreFrameListener.h>
+#include <OgreRoot.h>
 #include <OgreSceneNode.h>
 
 using namespace scenetest;
@@ -40,14 +42,26 @@ void ExpectWander(const SKey& key, float cx, float cy, float z)
 class DisplayModeTest : public MapTest
 {
 protected:
-    // One frame at the given number of milliseconds after set-up.
+    // Frames every 250 ms (the longest step a frame takes) since the last one, and one at
+    // the given number of milliseconds after set-up.
     void FrameAt(DWORD milliseconds)
     {
+        for (DWORD at = m_lastFrame + 250; m_rendered && at < milliseconds; at += 250)
+        {
+            SetTick(kStart + at);
+            Map()->RenderFrame();
+        }
         SetTick(kStart + milliseconds);
         Map()->RenderFrame();
+        m_lastFrame = milliseconds;
+        m_rendered = true;
     }
     int Mode() { return CMapTestAccess::DisplayMode(Map()); }
     std::vector<SKey> CameraKeys() { return Keys(CMapTestAccess::CameraTrack(Map())); }
+
+private:
+    DWORD m_lastFrame = 0;
+    bool m_rendered = false;
 };
 
 } // namespace
@@ -97,7 +111,17 @@ TEST_F(DisplayModeTest, TheCameraVisitsAStateTheOthersFallAwayAndReturnThenItFli
         EXPECT_EQ(Ogre::Vector3(keys[3].x, keys[3].y, keys[3].z), Ogre::Vector3(c.x, c.y, -2000));
         EXPECT_EQ(Ogre::Vector3(keys[4].x, keys[4].y, keys[4].z),
                   Ogre::Vector3(c.x + s.x + 550, c.y + s.y + 850, -3500));
-        // The frame ran the 4-second flight to its end (6 s had passed).
+    }
+    // The frames of the mode run the 4-second flights to their ends.
+    FrameAt(18002);
+    ASSERT_EQ(Mode(), 4);
+    for (int i = 0; i < 3; ++i)
+    {
+        if (i == focus)
+            continue;
+        SCOPED_TRACE(names[i]);
+        std::vector<SKey> keys = Keys(EntityTrack(Map(), names[i]));
+        ASSERT_EQ(keys.size(), 5u);
         EXPECT_TRUE(EntityState(Map(), names[i])->hasEnded());
         EXPECT_EQ(NodePosition(CMapTestAccess::Entities(Map())[i].Get()),
                   Ogre::Vector3(keys[4].x, keys[4].y, keys[4].z));
@@ -120,9 +144,11 @@ TEST_F(DisplayModeTest, TheCameraVisitsAStateTheOthersFallAwayAndReturnThenItFli
         ExpectWander(keys[2], c.x, c.y, -2000);
         EXPECT_EQ(Ogre::Vector3(keys[3].x, keys[3].y, keys[3].z), Ogre::Vector3(c.x, c.y, -1000));
         EXPECT_EQ(Ogre::Vector3(keys[4].x, keys[4].y, keys[4].z), c);
-        EXPECT_EQ(NodePosition(CMapTestAccess::Entities(Map())[i].Get()), c);
     }
     EXPECT_TRUE(PanelVisible());
+    FrameAt(24003);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(NodePosition(CMapTestAccess::Entities(Map())[i].Get()), centres[i]) << names[i];
 
     // Mode 2: up and back over Kansas, panel hidden, nothing focused.
     FrameAt(24004);
@@ -132,11 +158,76 @@ TEST_F(DisplayModeTest, TheCameraVisitsAStateTheOthersFallAwayAndReturnThenItFli
     EXPECT_FALSE(PanelVisible());
     EXPECT_EQ(CMapTestAccess::FocusIndex(Map()), -1);
     EXPECT_EQ(CMapTestAccess::FocusNode(Map()), nullptr);
+    FrameAt(30004);
     EXPECT_EQ(CMapTestAccess::CameraNode(Map())->getPosition(), Ogre::Vector3(4200, 3150, 1500));
 
     // Mode 1 never comes back.
     FrameAt(30005);
     EXPECT_EQ(Mode(), 3);
+}
+
+// Drawing that takes its time: the tick count moves on while the engine renders.
+class CSlowRenderStep : public Ogre::FrameListener
+{
+public:
+    explicit CSlowRenderStep(DWORD milliseconds) : m_milliseconds(milliseconds) {}
+    bool frameRenderingQueued(const Ogre::FrameEvent&) override
+    {
+        SetTick(Tick() + m_milliseconds);
+        return true;
+    }
+
+private:
+    DWORD m_milliseconds;
+};
+
+TEST_F(DisplayModeTest, WithSlowFramesEveryFlightEndsInsideItsModeAndModesStillLastSixSeconds)
+{
+    auto data = MakeData({kKansas, kOhio, kMaine});
+    Complete(Map(), data.Get());
+    Ogre::Root* root = CMapTestAccess::Root(Map());
+    CSlowRenderStep slow(200);
+    root->addFrameListener(&slow);
+
+    // What the last frame of each mode left: did its camera flight and its state flights end?
+    bool cameraEnded = false, statesEnded = false;
+    int mode = Mode();
+    DWORD modeStart = kStart;
+    int changes = 0;
+    while (Tick() < kStart + 50000)
+    {
+        const DWORD frameStart = Tick();
+        Map()->RenderFrame();
+        if (Mode() != mode)
+        {
+            SCOPED_TRACE(::testing::Message() << "leaving mode " << mode << " at +" << frameStart - kStart << " ms");
+            if (changes > 0) // mode 1 began before the first frame
+            {
+                EXPECT_GT(frameStart - modeStart, 6000u);
+                EXPECT_LE(frameStart - modeStart, 6200u);
+            }
+            if (mode == 3 || mode == 2)
+            {
+                EXPECT_TRUE(cameraEnded) << "the camera was still flying";
+            }
+            if (mode == 4 || mode == 5)
+            {
+                EXPECT_TRUE(statesEnded) << "the states were still flying";
+            }
+            mode = Mode();
+            modeStart = frameStart;
+            ++changes;
+        }
+        cameraEnded = CMapTestAccess::CameraState(Map())->hasEnded();
+        statesEnded = true;
+        for (const char* name : {"Kansas", "Ohio", "Maine"})
+        {
+            Ogre::AnimationState* state = EntityState(Map(), name);
+            statesEnded &= !state->getEnabled() || state->hasEnded();
+        }
+    }
+    root->removeFrameListener(&slow);
+    EXPECT_GE(changes, 8); // 1 -> 3 -> 4 -> 5 -> 2 -> 3 -> 4 -> 5 -> 2
 }
 
 TEST_F(DisplayModeTest, ASingleStateIsAlwaysChosenAndNothingElseMoves)

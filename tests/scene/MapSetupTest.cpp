@@ -134,7 +134,7 @@ TEST_F(MapTest, SetUpLogsEveryStepInOrderAndBuildsTheScene)
         data->Release();
 }
 
-TEST_F(MapTest, FramesAdvanceByTheTicksBetweenThemWithTwentyMillisecondsWhenThereAreNone)
+TEST_F(MapTest, FramesAdvanceByTheTicksBetweenTheirStartsCappedWithTwentyMillisecondsWhenThereAreNone)
 {
     // The camera's state runs (disabled, looping over 4 s) from the first frame.
     Ogre::AnimationState* clock = CMapTestAccess::CameraState(Map());
@@ -146,9 +146,10 @@ TEST_F(MapTest, FramesAdvanceByTheTicksBetweenThemWithTwentyMillisecondsWhenTher
     };
     EXPECT_NEAR(advance(100000), 0.02f, 1e-5);       // first frame
     EXPECT_NEAR(advance(100000), 0.02f, 1e-5);       // same tick as the last
-    EXPECT_NEAR(advance(100250), 0.25f, 1e-5);
-    advance(0xFFFFFF00u);                            // far ahead, just before the wrap
-    EXPECT_NEAR(advance(0x00000040u), 0.32f, 1e-3); // 0x140 ms across the wrap
+    EXPECT_NEAR(advance(100180), 0.18f, 1e-5);
+    EXPECT_NEAR(advance(105180), 0.25f, 1e-5);      // a 5 s stall moves by a quarter second
+    advance(0xFFFFFF80u);                            // just before the wrap (a stall: 0.25)
+    EXPECT_NEAR(advance(0x00000040u), 0.192f, 1e-3); // 0xC0 ms across the wrap
 }
 
 // Ends the map a test made, so that the next one can have the engine.
