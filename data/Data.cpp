@@ -9,6 +9,10 @@
 // clears that link under the same lock, closes the download's root handle (which cancels a
 // transfer in progress at once) and returns without waiting for the worker; the worker
 // then ends silently, and the last of the two to let go frees the shared part.
+//
+// A download has a deadline as a whole (each step's time-outs alone let a server that trickles
+// a byte at a time hold it for ever): when it passes, the root handle is closed as releasing
+// does, and the worker fails as for any failed download.
 #include "data/IData.h"
 
 #include "data/DataFormats.h"
@@ -20,9 +24,12 @@
 #include "simple/UnknownImpl.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
@@ -60,6 +67,7 @@ public:
     HRESULT FindState(const char* name, IStateData** state) override;
     void PostStateReady(char* name) override { Post(STATE_READY, reinterpret_cast<WPARAM>(name)); }
     void PostStatesComplete() override { Post(STATES_COMPLETE, 0); }
+    void Refuse(const char* reason) override;
 
     // Set by the factory before loading starts.
     std::string geometryPath;
@@ -75,14 +83,62 @@ public:
     int major = 0;
     std::vector<IStateData*> records; // one reference each, poll-document order
 
+    // Closes the root handle of the download in progress, cancelling the call waiting on it.
+    void CloseInternet();
+
 private:
     bool ReadResponse(HINTERNET request, std::string& text);
-    void CloseInternet();
 
     std::mutex m_lock;                  // guards the two members below
     CData* m_loader;                    // null once the loader is released
     HINTERNET m_internet = nullptr;     // root handle of a download in progress
     std::atomic<bool> m_released{false};
+};
+
+// Watches a download's deadline from a thread of its own while it lives; when the deadline
+// passes first, logs it and cancels the download.
+class CDeadline
+{
+public:
+    CDeadline(CLoad& load, DWORD milliseconds) : m_thread([this, &load, milliseconds] { Watch(load, milliseconds); })
+    {
+    }
+    ~CDeadline() { Finish(); }
+    CDeadline(const CDeadline&) = delete;
+    CDeadline& operator=(const CDeadline&) = delete;
+
+    // Stops watching; true when the deadline passed first.
+    bool Finish()
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_finished = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_passed;
+    }
+
+private:
+    void Watch(CLoad& load, DWORD milliseconds)
+    {
+        {
+            std::unique_lock<std::mutex> guard(m_lock);
+            if (m_changed.wait_for(guard, std::chrono::milliseconds(milliseconds), [this] { return m_finished; }))
+                return;
+            m_passed = true;
+        }
+        load.Log(Simple::FormatString("CData: Download not finished within %u ms, abandoned", (unsigned)milliseconds)
+                     .c_str());
+        load.CloseInternet();
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_finished = false;
+    std::atomic<bool> m_passed{false};
+    std::thread m_thread; // last: starts once the members above exist
 };
 
 class CData : public IData, public Simple::CPostableObject
@@ -188,6 +244,11 @@ void CLoad::AddState(IStateData* state)
     records.push_back(state);
 }
 
+void CLoad::Refuse(const char* reason)
+{
+    Log(Simple::FormatString("Votescape::CData Poll document refused: %s", reason).c_str());
+}
+
 HRESULT CLoad::FindState(const char* name, IStateData** state)
 {
     std::string recordName;
@@ -231,6 +292,7 @@ bool CLoad::ReadResponse(HINTERNET request, std::string& text)
 
 bool CLoad::Download()
 {
+    CDeadline deadline(*this, Simple::GetDownloadDeadlineMs());
     HINTERNET internet = InternetOpenA("Votescape", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!internet)
     {
@@ -277,16 +339,22 @@ bool CLoad::Download()
 
     // The status code is not examined: whatever body came is taken as the poll document.
     std::string text;
-    bool ok = ReadResponse(request, text) && !m_released;
+    bool ok = ReadResponse(request, text);
+    ok = !deadline.Finish() && ok && !m_released;
     if (ok)
     {
         XMLDocument document;
         try
         {
+            // A reader that fails (a document refused, a state of the map missing from it) fails
+            // the download: the local copy is read instead.
             document.ParseString(text.c_str());
-            ReadPollDocument(document, *this);
-            document.ParseFile(geometryPath.c_str());
-            ReadGeometryDocument(document, *this);
+            ok = SUCCEEDED(ReadPollDocument(document, *this));
+            if (ok)
+            {
+                document.ParseFile(geometryPath.c_str());
+                ok = SUCCEEDED(ReadGeometryDocument(document, *this));
+            }
         }
         catch (const XMLException& e)
         {

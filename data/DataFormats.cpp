@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 
 using Simple::CRefPtr;
 
@@ -36,6 +38,68 @@ int ReadInteger(const char* text)
 
 namespace
 {
+
+// What a poll document can hold and still describe a real count. The map has 51 states (50 and
+// the District of Columbia); the bound leaves room for districts counted apart and keeps a
+// hostile document from making tens of thousands of scene objects.
+const int kAllVotes = 538;
+const int kMostPercent = 100;
+const size_t kMostStates = 64;
+// Names, the date and sources are shown as captions; longer texts are cut (names of states,
+// the key of the geometry, are refused instead).
+const size_t kLongestText = 256;
+
+// text cut to kLongestText bytes, on a UTF-8 character boundary.
+std::string Bounded(const char* text)
+{
+    size_t length = std::strlen(text);
+    if (length <= kLongestText)
+        return std::string(text, length);
+    length = kLongestText;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length; // text[length] continues a character that began before the cut
+    return std::string(text, length);
+}
+
+// The first reason the states of poll cannot describe a real count, or empty. States without a
+// name are left to the reading pass, which throws for them.
+std::string RefusalReason(const XMLNode& poll)
+{
+    if (poll.children.size() > kMostStates)
+        return "more than " + std::to_string(kMostStates) + " states";
+    std::set<std::string> names;
+    long long votes = 0;
+    for (const XMLNode* state : poll.children)
+    {
+        const XMLNode* nameAttribute = state->FindAttribute("name");
+        if (!nameAttribute)
+            continue;
+        const char* name = nameAttribute->text;
+        if (std::strlen(name) > kLongestText)
+            return "a state name longer than " + std::to_string(kLongestText) + " bytes";
+        if (!names.insert(name).second)
+            return std::string(name) + " appears twice";
+        for (const char* side : {"democrat", "republican"})
+        {
+            if (const XMLNode* percent = state->FindAttribute(side))
+            {
+                int value = ReadInteger(percent->text);
+                if (value < 0 || value > kMostPercent)
+                    return std::string(name) + " has a " + side + " percentage of " + std::to_string(value);
+            }
+        }
+        if (const XMLNode* stateVotes = state->FindAttribute("votes"))
+        {
+            int value = ReadInteger(stateVotes->text);
+            if (value < 0 || value > kAllVotes)
+                return std::string(name) + " has " + std::to_string(value) + " electoral votes";
+            votes += value;
+            if (votes > kAllVotes)
+                return "the electoral votes add up past " + std::to_string(kAllVotes) + " at " + name;
+        }
+    }
+    return std::string();
+}
 
 int IntegerAttribute(const XMLNode& element, const char* name)
 {
@@ -93,7 +157,16 @@ HRESULT ReadPollDocument(XMLDocument& document, IDataReaderTarget& target)
     const char* democrat = poll->GetAttribute("democrat")->text;
     int minor = IntegerAttribute(*poll, "minor");
     int major = IntegerAttribute(*poll, "major");
-    target.SetPollHeader(date, republican, democrat, minor, major);
+
+    // A document that cannot describe a real count is refused whole: nothing of it is kept.
+    std::string reason = RefusalReason(*poll);
+    if (!reason.empty())
+    {
+        target.Refuse(reason.c_str());
+        return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+    }
+    target.SetPollHeader(Bounded(date).c_str(), Bounded(republican).c_str(), Bounded(democrat).c_str(), minor,
+                         major);
 
     for (const XMLNode* state : poll->children)
     {
@@ -103,7 +176,7 @@ HRESULT ReadPollDocument(XMLDocument& document, IDataReaderTarget& target)
         if (FAILED(hr))
             return hr;
         if (XMLNode* source = state->FindAttribute("source"))
-            record->SetSource(source->text);
+            record->SetSource(Bounded(source->text).c_str());
         OptionalInteger(*state, "republican", [&](int percent) { record->SetRepublicanPercent(percent); });
         OptionalInteger(*state, "democrat", [&](int percent) { record->SetDemocratPercent(percent); });
         OptionalInteger(*state, "votes", [&](int votes) { record->SetVotes(votes); });
@@ -121,7 +194,10 @@ HRESULT ReadGeometryDocument(XMLDocument& document, IDataReaderTarget& target)
         CRefPtr<IStateData> found;
         HRESULT hr = target.FindState(name, found.Receive());
         if (FAILED(hr))
+        {
+            target.Refuse((std::string("it lacks ") + name + ", a state of the map").c_str());
             return hr;
+        }
         IStateData_Internal* record = dynamic_cast<IStateData_Internal*>(found.Get());
         if (!record)
             return E_FAIL;

@@ -21,18 +21,25 @@ struct IDataReaderTarget
     // STATE_READY with name, a new[] copy that the target now owns; then STATES_COMPLETE.
     virtual void PostStateReady(char* name) = 0;
     virtual void PostStatesComplete() = 0;
+    // The poll document cannot be used: it cannot describe a real count, or it lacks a state
+    // of the geometry. reason names the first fault; the reader then returns a failure.
+    virtual void Refuse(const char* reason) = 0;
 
 protected:
     ~IDataReaderTarget() = default;
 };
 
 // Reads the date, the side names, the version and one record per child of "Votescape".
-// S_OK, or the first failure of CreateStateData.
+// S_OK, or the first failure of CreateStateData. A document that cannot describe a real count
+// (a state twice, votes outside 0-538 or adding up past 538, a percentage outside 0-100, more
+// than 64 states, a state name longer than 256 bytes) is refused whole: Refuse, nothing stored,
+// HRESULT_FROM_WIN32(ERROR_INVALID_DATA). The date, the side names and sources are cut to 256
+// bytes on a UTF-8 boundary.
 HRESULT ReadPollDocument(XMLDocument& document, IDataReaderTarget& target);
 
 // Attaches each child of "VotescapePoints" to the record of its name and posts its
 // STATE_READY, then STATES_COMPLETE. S_OK, or E_FAIL at the first name without a record
-// (no STATES_COMPLETE then).
+// (Refuse, and no STATES_COMPLETE then).
 HRESULT ReadGeometryDocument(XMLDocument& document, IDataReaderTarget& target);
 
 // An integer attribute value as strtol reads it in base 10, clamped to 32 bits; never fails.

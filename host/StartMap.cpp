@@ -20,6 +20,16 @@ const WCHAR* const kAppDataFiles[] = {
 const int kFileCount = sizeof(kAppDataFiles) / sizeof(kAppDataFiles[0]);
 const int kLogFileIndex = 2;
 
+// Why the application-data folder could not be used, for the start-up failure report.
+const char* FolderFailure(HRESULT result)
+{
+    if (result == HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION))
+        return "the application-data folder ($XDG_DATA_HOME, else the home folder) is not valid UTF-8";
+    if (result == HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))
+        return "the application-data folder's path has 260 characters or more";
+    return "no application-data folder: neither $XDG_DATA_HOME, $HOME nor the password database names one";
+}
+
 std::string ToNarrow(const WCHAR* wide)
 {
     if (!wide)
@@ -50,8 +60,13 @@ void StartMap(HWND window)
     Simple::SWString paths[kFileCount];
     for (int i = 0; i < kFileCount; ++i)
     {
-        if (FAILED(Simple::GetSpecialFolderPath(CSIDL_APPDATA, kAppDataFiles[i], false, paths[i])))
+        HRESULT result = Simple::GetSpecialFolderPath(CSIDL_APPDATA, kAppDataFiles[i], false, paths[i]);
+        if (FAILED(result))
+        {
+            // No log file without the folder: the report goes to standard error only.
+            ReportStartupFailure(std::string(), FolderFailure(result));
             return; // the paths built so far are released with the array
+        }
     }
 
     std::string narrow[kFileCount];

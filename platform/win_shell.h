@@ -16,7 +16,9 @@ typedef const ITEMIDLIST* LPCITEMIDLIST;
 HRESULT SHGetMalloc(IMalloc** allocator);
 
 // Resolves a special folder to an item list (to be freed with the shell allocator).
-// E_INVALIDARG for a folder this platform does not know. The owner is ignored. Any thread.
+// E_INVALIDARG for a folder this platform does not know; HRESULT_FROM_WIN32 of
+// ERROR_PATH_NOT_FOUND when no folder can be found, of ERROR_NO_UNICODE_TRANSLATION when its
+// path is not valid UTF-8. The owner is ignored. Any thread.
 HRESULT SHGetSpecialFolderLocation(HWND owner, int folder, LPITEMIDLIST* list);
 
 // Writes the folder's path (at most MAX_PATH characters with the terminator) into path.

@@ -29,7 +29,7 @@ class Viewport;
 } // namespace Ogre
 
 // Electoral votes added up by OnStatesComplete: each side's total, the part of it where the
-// lead is narrow (below 8 points), and the tied states.
+// lead is narrow (below 8 points), and the tied states; each kept within 0 to 538.
 struct STally
 {
     int democrats = 0;

@@ -19,23 +19,40 @@ const int kBarInset = 75;
 
 } // namespace
 
+namespace
+{
+
+// Electoral votes in all. A total never goes past it nor below 0, whatever a document says, so
+// neither the sums nor the bar positions made from them can overflow.
+const int kAllVotes = 538;
+
+void AddVotes(int& total, int votes)
+{
+    long long sum = (long long)total + (votes > 0 ? votes : 0);
+    total = sum > kAllVotes ? kAllVotes : (int)sum;
+}
+
+} // namespace
+
 void STally::Add(int democratPercent, int republicanPercent, int votes)
 {
-    if (democratPercent > republicanPercent)
+    // In 64 bits: percentages of -5 and 2^31-1 are a lead, not an overflow.
+    const long long lead = (long long)democratPercent - republicanPercent;
+    if (lead > 0)
     {
-        democrats += votes;
-        if (democratPercent - republicanPercent < kBarelyMargin)
-            barelyDemocrats += votes;
+        AddVotes(democrats, votes);
+        if (lead < kBarelyMargin)
+            AddVotes(barelyDemocrats, votes);
     }
-    else if (republicanPercent > democratPercent)
+    else if (lead < 0)
     {
-        republicans += votes;
-        if (republicanPercent - democratPercent < kBarelyMargin)
-            barelyRepublicans += votes;
+        AddVotes(republicans, votes);
+        if (-lead < kBarelyMargin)
+            AddVotes(barelyRepublicans, votes);
     }
     else
     {
-        ties += votes;
+        AddVotes(ties, votes);
     }
 }
 

@@ -415,25 +415,29 @@ HRESULT GetSpecialFolderPath(int folder, const WCHAR* relative, bool create, SWS
     WCHAR folderPath[MAX_PATH];
     folderPath[0] = 0;
 
+    // A folder that cannot be resolved is a failure, never a path relative to the working
+    // folder: files there are not the user's, and an engine plug-in list there would be loaded.
     IMalloc* allocator = nullptr;
     SHGetMalloc(&allocator);
     LPITEMIDLIST list = nullptr;
-    if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, folder, &list)) && list)
-    {
-        if (!SHGetPathFromIDListW(list, folderPath))
-            folderPath[0] = 0;
-    }
+    HRESULT result = SHGetSpecialFolderLocation(nullptr, folder, &list);
+    if (SUCCEEDED(result) && !list)
+        result = HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+    if (SUCCEEDED(result) && !SHGetPathFromIDListW(list, folderPath))
+        result = HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
 
-    if (!relative)
+    if (FAILED(result))
+    {
+        out.Assign(u"");
+    }
+    else if (!relative)
     {
         out.Assign(folderPath);
     }
     else
     {
         out = JoinPath(folderPath, relative);
-        // Without a resolved folder the joined path would be relative to the working folder;
-        // nothing is created there.
-        if (create && folderPath[0])
+        if (create)
             CreateDirectoryTree(out);
     }
 
@@ -441,7 +445,7 @@ HRESULT GetSpecialFolderPath(int folder, const WCHAR* relative, bool create, SWS
         allocator->Free(list);
     if (allocator)
         allocator->Release();
-    return S_OK;
+    return result;
 }
 
 } // namespace Simple

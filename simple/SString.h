@@ -89,8 +89,11 @@ WCHAR* RemoveLastComponent(WCHAR* path);
 // base gives relative, an empty relative gives base unchanged.
 SWString JoinPath(const WCHAR* base, const WCHAR* relative);
 // The shell folder (CSIDL_APPDATA) joined with relative (null: the folder itself) into out;
-// with create, the joined path is made into folders. Always S_OK; out is empty, or just
-// relative, when the folder cannot be resolved, and then nothing is created.
+// with create, the joined path is made into folders. When the folder cannot be resolved (none
+// found, not valid UTF-8, a path of MAX_PATH or more characters) out is empty, nothing is
+// created and the result is the failure: HRESULT_FROM_WIN32 of ERROR_PATH_NOT_FOUND,
+// ERROR_NO_UNICODE_TRANSLATION or ERROR_FILENAME_EXCED_RANGE, or E_INVALIDARG for a folder
+// kind this platform does not know.
 HRESULT GetSpecialFolderPath(int folder, const WCHAR* relative, bool create, SWString& out);
 // Creates the folder and its missing parents, outermost first. S_OK when it exists already;
 // 0x80070003 when the walk runs out of parents (a single name, or a missing root);

@@ -10,6 +10,8 @@ namespace
 const char kDefaultDataServer[] = "polls.quillmere.net";
 const char kDefaultWebSite[] = "votescape.quillmere.net";
 const char kDefaultRenderSystem[] = "OpenGL Rendering Subsystem";
+const unsigned kDefaultDownloadDeadlineMs = 30000;
+const long kLongestDownloadDeadlineMs = 600000;
 
 std::string FromEnvironment(const char* name, const char* fallback)
 {
@@ -66,6 +68,20 @@ const std::string& GetRenderSystemName()
 {
     static const std::string name = FromEnvironment("VOTESCAPE_RENDER_SYSTEM", kDefaultRenderSystem);
     return name;
+}
+
+unsigned GetDownloadDeadlineMs()
+{
+    static const unsigned deadline = [] {
+        const char* value = std::getenv("VOTESCAPE_DOWNLOAD_DEADLINE_MS");
+        if (!value || !*value)
+            return kDefaultDownloadDeadlineMs;
+        char* end = nullptr;
+        long ms = std::strtol(value, &end, 10);
+        return (end && *end == '\0' && ms > 0 && ms <= kLongestDownloadDeadlineMs) ? (unsigned)ms
+                                                                                  : kDefaultDownloadDeadlineMs;
+    }();
+    return deadline;
 }
 
 } // namespace Simple

@@ -17,4 +17,8 @@ const std::string& GetWebSiteHost();
 // VOTESCAPE_RENDER_SYSTEM: the engine render system scene set-up looks for by exact name.
 const std::string& GetRenderSystemName();
 
+// VOTESCAPE_DOWNLOAD_DEADLINE_MS, milliseconds from 1 to 600000: how long the whole download of
+// the poll document may take (30000). Tests shorten it.
+unsigned GetDownloadDeadlineMs();
+
 } // namespace Simple

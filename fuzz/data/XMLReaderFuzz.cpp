@@ -1,21 +1,136 @@
-// Arbitrary bytes through the XML reader and both format readers, as the loader runs them:
-// the bytes before the first NUL are parsed as the downloaded text (ParseString), the bytes
-// after it (or all of them when there is none) are written to a file and parsed into the same
-// document (ParseFile, 256 bytes at a time); then the poll and geometry readers run.
+// Arbitrary bytes (up to 64 KiB) through everything a download reaches, as the loader and the
+// map run it: the bytes before the first NUL are parsed as the downloaded text (ParseString),
+// the bytes after it (or all of them when there is none) are written to a file and parsed into
+// the same document (ParseFile, 256 bytes at a time); then the poll and geometry readers run.
+// A poll document the reader keeps is then also read with the shipped geometry, added up by
+// the tally and made into the captions, and everything the refusal rules promise is checked:
+// a broken promise aborts, as a crash would.
 #include "data/DataFormats.h"
 #include "data/XMLDocument.h"
+#include "scene/Map.h"
+#include "simple/SString.h"
 #include "tests/data/KeepingTarget.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace
 {
+
+// What the readers promise of a document they keep.
+const size_t kMostStates = 64;
+const int kAllVotes = 538;
+const size_t kLongestText = 256;
+
+void Check(bool promise)
+{
+    if (!promise)
+        std::abort();
+}
+
+bool ValidUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();)
+    {
+        unsigned char lead = (unsigned char)text[i];
+        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k)
+            if (((unsigned char)text[i + k] & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+// The keeping target with the header kept too.
+class CHeaderTarget : public CKeepingTarget
+{
+public:
+    void SetPollHeader(const char* date_, const char* republican_, const char* democrat_, int, int) override
+    {
+        date = date_;
+        republican = republican_;
+        democrat = democrat_;
+    }
+    std::string date, republican, democrat;
+};
+
+// The shipped geometry, parsed once.
+XMLDocument& ShippedGeometry()
+{
+    static XMLDocument* document = [] {
+        auto* parsed = new XMLDocument;
+        parsed->ParseFile(VOTESCAPE_SOURCE_DIR "/media/data/VotescapePoint.xml");
+        return parsed;
+    }();
+    return *document;
+}
+
+// A kept poll document: the promises of the refusal rules, the geometry, the tally, the captions.
+void CheckKept(CHeaderTarget& target, bool utf8Input)
+{
+    Check(target.records.size() <= kMostStates);
+    for (const std::string* text : {&target.date, &target.republican, &target.democrat})
+    {
+        Check(text->size() <= kLongestText);
+        Check(!utf8Input || ValidUtf8(*text));
+    }
+    std::set<std::string> names;
+    long long votes = 0;
+    STally tally;
+    for (IStateData* record : target.records)
+    {
+        std::string name, source;
+        int democrat = 0, republican = 0, stateVotes = 0;
+        record->GetName(name);
+        record->GetSource(source);
+        record->GetDemocratPercent(democrat);
+        record->GetRepublicanPercent(republican);
+        record->GetVotes(stateVotes);
+        Check(name.size() <= kLongestText && source.size() <= kLongestText);
+        Check(names.insert(name).second);
+        Check(democrat >= 0 && democrat <= 100 && republican >= 0 && republican <= 100);
+        Check(stateVotes >= 0 && stateVotes <= kAllVotes);
+        votes += stateVotes;
+        tally.Add(democrat, republican, stateVotes);
+
+        // The state panel's captions.
+        Check(std::strlen(Simple::FormatString("%s", name.c_str()).c_str()) <= kLongestText);
+        Check(std::strlen(Simple::FormatString("%s %d%%", target.republican.c_str(), republican).c_str()) <=
+              kLongestText + 8);
+    }
+    Check(votes <= kAllVotes);
+    for (int total : {tally.democrats, tally.republicans, tally.ties})
+        Check(total >= 0 && total <= kAllVotes);
+    Check(tally.barelyDemocrats <= tally.democrats && tally.barelyRepublicans <= tally.republicans);
+    Check(tally.democrats + tally.republicans + tally.ties == votes);
+
+    // The tally bar's captions.
+    Check(std::strlen(Simple::FormatString("%s %d", target.democrat.c_str(), tally.democrats).c_str()) <=
+          kLongestText + 12);
+    Check(std::strlen(Simple::FormatString("%d %s", tally.republicans, target.republican.c_str()).c_str()) <=
+          kLongestText + 12);
+    Check(std::strlen(Simple::FormatString("%s", target.date.c_str()).c_str()) <= kLongestText);
+
+    // The shipped geometry: every state of the map must be in the document, or it is refused.
+    try
+    {
+        HRESULT hr = ReadGeometryDocument(ShippedGeometry(), target);
+        Check(SUCCEEDED(hr) == target.refusal.empty());
+    }
+    catch (const XMLException&)
+    {
+        std::abort(); // the shipped geometry is well-formed and complete
+    }
+}
 
 const std::string& FilePath()
 {
@@ -52,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fclose(file);
 
     XMLDocument document;
-    CKeepingTarget target;
+    CHeaderTarget target;
     try
     {
         document.ParseString(text.c_str());
@@ -67,19 +182,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     catch (const XMLException&)
     {
     }
+    HRESULT poll = E_FAIL;
     try
     {
-        ReadPollDocument(document, target);
+        poll = ReadPollDocument(document, target);
     }
     catch (const XMLException&)
     {
     }
+    // Refused whole: nothing kept, one reason given.
+    Check(SUCCEEDED(poll) || target.records.empty() || target.refusal.empty());
+    if (poll == HRESULT_FROM_WIN32(ERROR_INVALID_DATA))
+        Check(target.records.empty() && !target.refusal.empty());
     try
     {
         ReadGeometryDocument(document, target);
     }
     catch (const XMLException&)
     {
+    }
+    if (SUCCEEDED(poll))
+    {
+        // Expat hands over UTF-8 only: a cut may never split a character.
+        target.refusal.clear();
+        CheckKept(target, true);
     }
     document.Close();
     return 0;

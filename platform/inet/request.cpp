@@ -3,8 +3,12 @@
 // curl_multi_wakeup. The body is streamed through a small buffer: the transfer pauses while
 // the buffer is full, so a large or endless body is never held here.
 //
-// Where the stand-in stops: one send per request; redirects are not followed (the redirect
-// response is the response); no cache, cookies, authentication schemes or asynchronous mode.
+// Redirects are followed as WinINet does unless INTERNET_FLAG_NO_AUTO_REDIRECT is given: to
+// HTTP addresses only, at most five in a row (ERROR_HTTP_REDIRECT_FAILED past that, or for
+// another scheme); the responses that redirect are not seen by the caller.
+//
+// Where the stand-in stops: one send per request; no cache, cookies, authentication schemes or
+// asynchronous mode.
 #include "platform/inet/handle.h"
 
 #include "platform/win_kernel.h"
@@ -24,6 +28,9 @@ constexpr size_t kBufferLimit = 64 * 1024;
 
 // The longest single wait, so that a missed wake-up costs at most this long.
 constexpr int kLongestPollMs = 250;
+
+// Redirects followed in a row, as WinINet.
+constexpr long kMostRedirects = 5;
 
 struct SRequest : SHandle
 {
@@ -49,6 +56,7 @@ struct SRequest : SHandle
     std::string object;
     std::string referrer;
     std::string accept;
+    bool followRedirects = true;
 
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
@@ -63,6 +71,8 @@ struct SRequest : SHandle
     bool paused = false;        // the body buffer was full
     bool bodyTouched = false;   // a body byte was handed out
     long status = 0;            // status of the response being received
+    bool location = false;      // that response names a Location
+    bool redirected = false;    // a redirect was being followed
     Clock::time_point lastActivity;
     std::string buffer;         // body bytes not yet read, from bufferStart on
     size_t bufferStart = 0;
@@ -83,6 +93,8 @@ DWORD ErrorOf(CURLcode code)
         return ERROR_INTERNET_TIMEOUT;
     case CURLE_ABORTED_BY_CALLBACK:
         return ERROR_INTERNET_OPERATION_CANCELLED;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return ERROR_HTTP_REDIRECT_FAILED;
     case CURLE_GOT_NOTHING:
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_UNSUPPORTED_PROTOCOL:
@@ -121,18 +133,25 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
     request->lastActivity = Clock::now();
     if (bytes >= 5 && std::memcmp(data, "HTTP/", 5) == 0)
     {
-        curl_easy_getinfo(request->easy, CURLINFO_RESPONSE_CODE, &request->status);
-        if (request->status == 0)
-        {
-            // The status line is handed over before libcurl records it: read it here.
-            const char* space = static_cast<const char*>(std::memchr(data, ' ', bytes));
-            request->status = space ? std::strtol(space + 1, nullptr, 10) : 0;
-        }
+        request->location = false;
+        // Read from the line itself: libcurl records it later, and after a redirect it still
+        // holds the previous response's.
+        const char* space = static_cast<const char*>(std::memchr(data, ' ', bytes));
+        request->status = space ? std::strtol(space + 1, nullptr, 10) : 0;
+    }
+    else if (bytes >= 9 && curl_strnequal(data, "Location:", 9))
+    {
+        request->location = true;
     }
     else if ((bytes == 2 && data[0] == '\r' && data[1] == '\n') || (bytes == 1 && data[0] == '\n'))
     {
-        // The blank line after the headers; an interim (1xx) response is followed by another.
-        if (request->status >= 200)
+        // The blank line after the headers; an interim (1xx) response is followed by another,
+        // and so is a redirect that libcurl follows (any 3xx with a Location).
+        bool redirect = request->followRedirects && request->status >= 300 && request->status < 400 &&
+                        request->location;
+        if (redirect)
+            request->redirected = true;
+        else if (request->status >= 200)
             request->headersDone = true;
     }
     return bytes;
@@ -176,6 +195,9 @@ bool Step(SRequest& request)
             request.done = true;
             CURLcode code = message->data.result;
             request.doneError = code == CURLE_OK ? 0 : ErrorOf(code);
+            // A redirect to a scheme other than HTTP.
+            if (code == CURLE_UNSUPPORTED_PROTOCOL && request.redirected && !request.headersDone)
+                request.doneError = ERROR_HTTP_REDIRECT_FAILED;
             if (request.cancelled)
                 request.doneError = ERROR_INTERNET_OPERATION_CANCELLED;
         }
@@ -242,7 +264,7 @@ std::shared_ptr<SRequest> LookupRequest(HINTERNET value)
 using namespace inet;
 
 HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LPCSTR, LPCSTR referrer,
-                           LPCSTR* acceptTypes, DWORD, DWORD_PTR)
+                           LPCSTR* acceptTypes, DWORD flags, DWORD_PTR)
 {
     std::shared_ptr<SHandle> parent = Lookup(connect, EKind::Connect);
     if (!parent)
@@ -254,6 +276,7 @@ HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LP
         request->object.insert(0, 1, '/');
     if (referrer)
         request->referrer = referrer;
+    request->followRedirects = (flags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0;
     for (LPCSTR* type = acceptTypes; type && *type; ++type)
         request->accept += (request->accept.empty() ? "" : ", ") + std::string(*type);
     request->multi = curl_multi_init();
@@ -287,6 +310,12 @@ BOOL HttpSendRequestA(HINTERNET value, LPCSTR headers, DWORD headersLength, LPVO
     std::string url = "http://" + host + ":" + std::to_string(connection.port) + request->object;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
+    if (request->followRedirects)
+    {
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMostRedirects);
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+    }
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // A cancelled transfer must not wait for a name lookup still running.
     curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);

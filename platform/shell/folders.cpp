@@ -3,7 +3,8 @@
 // Windows way (IMalloc::Free). CSIDL_APPDATA and CSIDL_LOCAL_APPDATA both resolve to the XDG
 // data folder: $XDG_DATA_HOME when it is an absolute path (relative values are ignored, as
 // the XDG base-directory rules require), else $HOME/.local/share, with the home folder from
-// the password database when HOME is unset.
+// the password database when HOME is unset. A folder whose bytes are not valid UTF-8 is refused
+// (ERROR_NO_UNICODE_TRANSLATION): turned into UTF-16 it would name another folder.
 #include "platform/win_shell.h"
 #include "platform/win_kernel.h"
 
@@ -97,17 +98,27 @@ HRESULT SHGetSpecialFolderLocation(HWND, int folder, LPITEMIDLIST* list)
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     if (path.empty())
-        return E_FAIL;
+        return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
 
     int length = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), int(path.size()), nullptr, 0);
     if (length <= 0)
-        return E_FAIL;
+        return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
     auto* item = static_cast<ITEMIDLIST*>(
         g_shellMalloc.Alloc(offsetof(ITEMIDLIST, path) + (size_t(length) + 1) * sizeof(WCHAR)));
     if (!item)
         return E_OUTOFMEMORY;
     item->length = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), int(path.size()), item->path, length);
     item->path[item->length] = 0;
+
+    // Invalid UTF-8 became U+FFFD on the way: the way back then gives other bytes.
+    std::string back(size_t(item->length) * 3, '\0');
+    int backLength = WideCharToMultiByte(CP_UTF8, 0, item->path, item->length, &back[0], int(back.size()), nullptr,
+                                         nullptr);
+    if (backLength < 0 || back.compare(0, size_t(backLength), path) != 0 || size_t(backLength) != path.size())
+    {
+        g_shellMalloc.Free(item);
+        return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
+    }
     *list = item;
     return S_OK;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <unistd.h>
 
 namespace platform
 {
@@ -38,11 +39,27 @@ int OnError(Display* display, XErrorEvent* error)
     return 0;
 }
 
+// The connection to the X server is gone (logout, the server killed). Xlib's own handler
+// calls exit(), whose static destructors would tear the engine down under the frame being
+// drawn. Nothing can be shown any more: end at once, without destructors, with the status
+// Xlib's handler gives (1), which is what XScreenSaver sees of any display mode whose display
+// died. The engine's log is flushed line by line; the C streams are flushed here. It covers
+// every connection of the process, the engine's own included, on whichever thread it fires.
+int OnConnectionLost(Display*)
+{
+    static const char line[] = "votescape: the connection to the X server was lost\n";
+    std::fflush(stdout);
+    ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+    (void)written;
+    _exit(1);
+}
+
 void Open()
 {
     if (!std::getenv("DISPLAY"))
         return;
     XInitThreads();
+    XSetIOErrorHandler(OnConnectionLost);
     g_display = XOpenDisplay(nullptr);
     if (!g_display)
         return;

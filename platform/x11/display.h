@@ -13,7 +13,8 @@ namespace x11
 {
 
 // The display, opened on first use (after XInitThreads, with an error handler that reports
-// instead of ending the process); null without $DISPLAY. Any thread.
+// instead of ending the process, and an I/O error handler that ends it at once, without
+// static destructors, when the server goes away); null without $DISPLAY. Any thread.
 Display* TheDisplay();
 
 struct Atoms

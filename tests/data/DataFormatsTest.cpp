@@ -57,6 +57,7 @@ public:
     }
     void PostStateReady(char* name) override { readyNames.push_back(name); }
     void PostStatesComplete() override { ++completes; }
+    void Refuse(const char* reason) override { refusals.push_back(reason); }
 
     std::vector<std::string> Ready() const { return std::vector<std::string>(readyNames.begin(), readyNames.end()); }
     IStateData* Record(size_t index) const { return records.at(index).Get(); }
@@ -65,6 +66,7 @@ public:
     int minor = -1, major = -1, headers = 0, completes = 0;
     std::vector<CRefPtr<IStateData>> records;
     std::vector<char*> readyNames;
+    std::vector<std::string> refusals;
 };
 
 const char kPoll[] = "<Votescape date='Nov 1' republican='Rep' democrat='Dem' minor='3' major='1'>\n"
@@ -237,6 +239,7 @@ TEST(DataFormatsTest, GeometryStopsAtTheFirstFailure)
         if (c.code == 0)
         {
             EXPECT_EQ(E_FAIL, ReadGeometryDocument(input.document, target)) << c.geometry;
+            EXPECT_EQ(1u, target.refusals.size()) << c.geometry;
         }
         else
         {
@@ -249,19 +252,98 @@ TEST(DataFormatsTest, GeometryStopsAtTheFirstFailure)
     }
 }
 
-TEST(DataFormatsTest, GeometryOfADuplicatedNameGoesToTheFirstRecord)
+// A document that cannot describe a real count is refused whole, naming the first reason; one
+// that can is read, its long texts cut on a character boundary.
+TEST(DataFormatsTest, PollDocumentsThatCannotDescribeARealCountAreRefusedWhole)
 {
-    SDocument input("<Votescape date='d' republican='r' democrat='d' minor='0' major='0'>"
-                    "<s name='Twin' votes='1'/><s name='Twin' votes='2'/></Votescape>",
-                    "<VotescapePoints><s name='Twin'><point x='1' y='1'/></s></VotescapePoints>");
+    auto poll = [](const std::string& states, const std::string& header = "date='d' republican='r' democrat='d'") {
+        return "<Votescape " + header + " minor='0' major='1'>" + states + "</Votescape>";
+    };
+    auto many = [](int count, const char* attributes) {
+        std::string states;
+        for (int i = 0; i < count; ++i)
+            states += "<s name='S" + std::to_string(i) + "' " + attributes + "/>";
+        return states;
+    };
+    const std::string longName(257, 'N');
+    const struct
+    {
+        const char* what;
+        std::string poll;
+        const char* refusal; // empty: read
+    } cases[] = {
+        {"Texas twice", poll("<s name='Texas' votes='40'/><s name='Ohio' votes='17'/><s name='Texas' votes='40'/>"),
+         "Texas appears twice"},
+        {"votes of 2^31-1", poll("<s name='Ohio' votes='2147483647'/>"), "Ohio has 2147483647 electoral votes"},
+        {"votes of -1", poll("<s name='Ohio' votes='-1'/>"), "Ohio has -1 electoral votes"},
+        {"votes of 539", poll("<s name='Ohio' votes='539'/>"), "Ohio has 539 electoral votes"},
+        {"votes adding up to 9996", many(51, "votes='196'"), "the electoral votes add up past 538 at S2"},
+        {"a percentage of 1000", poll("<s name='Iowa' democrat='40' republican='1000'/>"),
+         "Iowa has a republican percentage of 1000"},
+        {"a percentage of -5", poll("<s name='Iowa' democrat='-5'/>"), "Iowa has a democrat percentage of -5"},
+        {"a percentage of 2^31-1", poll("<s name='Iowa' democrat='2147483647'/>"),
+         "Iowa has a democrat percentage of 2147483647"},
+        {"65 states", many(65, "votes='0'"), "more than 64 states"},
+        {"a state name of 257 bytes", poll("<s name='" + longName + "'/>"), "a state name longer than 256 bytes"},
+        {"the first reason is named", poll("<s name='A' votes='600'/><s name='A' democrat='101'/>"),
+         "A has 600 electoral votes"},
+        {"538 in all, 64 states, 0 and 100 percent", many(63, "votes='0' democrat='0' republican='100'") +
+                                                           "<s name='Last' votes='538'/>",
+         ""},
+        {"a state name of 256 bytes", poll("<s name='" + longName.substr(1) + "'/>"), ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string text = c.poll.rfind("<Votescape", 0) == 0 ? c.poll : poll(c.poll);
+        SDocument input(text.c_str());
+        CFakeTarget target;
+        HRESULT hr = ReadPollDocument(input.document, target);
+        if (*c.refusal)
+        {
+            EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), hr);
+            EXPECT_EQ(std::vector<std::string>{c.refusal}, target.refusals);
+            EXPECT_EQ(0, target.headers);
+            EXPECT_TRUE(target.records.empty());
+        }
+        else
+        {
+            EXPECT_EQ(S_OK, hr);
+            EXPECT_TRUE(target.refusals.empty());
+            EXPECT_EQ(1, target.headers);
+        }
+    }
+}
+
+TEST(DataFormatsTest, LongTextsAreCutOnACharacterBoundary)
+{
+    // 255 bytes then a two-byte character: the cut at 256 would split it, so it goes whole.
+    const std::string head(255, 'a');
+    const std::string split = head + "\xC3\xA9" + std::string(7 * 1024 * 1024, 'x');
+    const std::string whole(256, 'b');
+    std::string text = "<Votescape date='" + split + "' republican='" + whole + "tail' democrat='Dem' minor='0' major='1'>"
+                       "<s name='Ohio' source='" + split + "'/></Votescape>";
+    SDocument input(text.c_str());
     CFakeTarget target;
     ASSERT_EQ(S_OK, ReadPollDocument(input.document, target));
-    ASSERT_EQ(S_OK, ReadGeometryDocument(input.document, target));
-    int first = 0, second = 0;
-    target.Record(0)->GetPointCount(first);
-    target.Record(1)->GetPointCount(second);
-    EXPECT_EQ(1, first);
-    EXPECT_EQ(0, second);
+    EXPECT_EQ(head, target.date);
+    EXPECT_EQ(whole, target.republican);
+    EXPECT_EQ("Dem", target.democrat);
+    ASSERT_EQ(1u, target.records.size());
+    std::string source;
+    target.Record(0)->GetSource(source);
+    EXPECT_EQ(head, source);
+}
+
+TEST(DataFormatsTest, TheShippedPollDocumentIsRead)
+{
+    XMLDocument document;
+    document.ParseFile(VOTESCAPE_SOURCE_DIR "/media/data/Votescape.xml");
+    CFakeTarget target;
+    EXPECT_EQ(S_OK, ReadPollDocument(document, target));
+    EXPECT_TRUE(target.refusals.empty());
+    EXPECT_EQ(51u, target.records.size());
+    document.Close();
 }
 
 } // namespace

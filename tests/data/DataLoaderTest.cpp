@@ -42,6 +42,9 @@ public:
         std::string server = "127.0.0.1:" + std::to_string(g_port);
         setenv("VOTESCAPE_DATA_SERVER", server.c_str(), 1);
         setenv("VOTESCAPE_NO_DIALOGS", "1", 1);
+        // The whole-download deadline, short so that the trickling servers end quickly; still
+        // longer than the 2000 ms time-outs of each step.
+        setenv("VOTESCAPE_DOWNLOAD_DEADLINE_MS", "3000", 1);
     }
 };
 const auto* g_environment = ::testing::AddGlobalTestEnvironment(new CEnvironment);
@@ -200,6 +203,25 @@ std::vector<std::string> ExceptionLines(const char* code)
     return {std::string("Votescape::CData (HTTP) An exception has occured : ") + code, "CData: Posting Thread Failed",
             "CData: Failed Thread Finished"};
 }
+std::vector<std::string> RefusedLines(const std::string& reason)
+{
+    return {"Votescape::CData Poll document refused: " + reason, "CData: Posting Thread Failed",
+            "CData: Failed Thread Finished"};
+}
+const char kDeadlineLine[] = "CData: Download not finished within 3000 ms, abandoned";
+
+// Sends head, then piece once a second (inside each step's 2000 ms time-out) until the client
+// goes.
+CTestHttpServer::Handler Trickle(const std::string& head, const std::string& piece)
+{
+    return [head, piece](Connection& c, const std::string&) {
+        if (!c.Send(head))
+            return;
+        for (int i = 0; i < 60 && !c.WaitForClose(1) && c.Send(piece); ++i)
+        {
+        }
+    };
+}
 
 TEST_F(DataLoaderTest, ServerModeReportsEachOutcomeOnTheCreatingThread)
 {
@@ -223,8 +245,30 @@ TEST_F(DataLoaderTest, ServerModeReportsEachOutcomeOnTheCreatingThread)
          {"ready Iowa", "ready Ohio", "complete 3"}, kSucceeded},
         {"NUL inside the markup", CTestHttpServer::Answer(200, poll.substr(0, 40) + '\0' + poll.substr(40)),
          kGeometry, {"failed"}, ExceptionLines("03")},
+        // A reader that fails fails the download: the local copy is read instead.
         {"geometry names a state the poll lacks", CTestHttpServer::Answer(200, poll), kGeometryWithStranger,
-         {"ready Iowa"}, kSucceeded},
+         {"ready Iowa", "failed"}, RefusedLines("it lacks Texas, a state of the map")},
+        {"a state twice",
+         CTestHttpServer::Answer(200, "<Votescape date='d' republican='r' democrat='d' minor='0' major='1'>"
+                                      "<s name='Iowa' votes='6'/><s name='Ohio'/><s name='Iowa' votes='6'/></Votescape>"),
+         kGeometry, {"failed"}, RefusedLines("Iowa appears twice")},
+        {"votes adding up past 538",
+         CTestHttpServer::Answer(200, "<Votescape date='d' republican='r' democrat='d' minor='0' major='1'>"
+                                      "<s name='Iowa' votes='500'/><s name='Ohio' votes='39'/></Votescape>"),
+         kGeometry, {"failed"}, RefusedLines("the electoral votes add up past 538 at Ohio")},
+        {"a body trickling a byte a second", Trickle("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", " "),
+         kGeometry, {"failed"}, {kDeadlineLine, "CData: Posting Thread Failed", "CData: Failed Thread Finished"}},
+        {"headers trickling a line a second", Trickle("HTTP/1.1 200 OK\r\n", "X-Slow: yes\r\n"), kGeometry, {"failed"},
+         {kDeadlineLine, "CData: HttpSendRequest Failed", "CData: Posting Thread Failed",
+          "CData: Failed Thread Finished"}},
+        {"a redirect to the moved document",
+         [poll](Connection& c, const std::string& request) {
+             if (request.rfind("GET /moved/Votescape.xml ", 0) == 0)
+                 c.Send(CTestHttpServer::Response(200, poll));
+             else
+                 c.Send("HTTP/1.1 301 Moved Permanently\r\nLocation: /moved/Votescape.xml\r\nContent-Length: 0\r\n\r\n");
+         },
+         kGeometry, {"ready Iowa", "ready Ohio", "complete 3"}, kSucceeded},
         {"geometry file missing", CTestHttpServer::Answer(200, poll), nullptr, {"failed"}, ExceptionLines("02")},
         {"body without end",
          [endless](Connection& c, const std::string&) {
@@ -268,7 +312,9 @@ TEST_F(DataLoaderTest, ServerModeReportsEachOutcomeOnTheCreatingThread)
         {
             for (const std::string& request : server->Requests())
             {
-                EXPECT_EQ(0u, request.find("GET /Votescape.xml HTTP/1.1\r\n")) << request;
+                EXPECT_TRUE(request.rfind("GET /Votescape.xml HTTP/1.1\r\n", 0) == 0 ||
+                            request.rfind("GET /moved/Votescape.xml HTTP/1.1\r\n", 0) == 0)
+                    << request;
                 EXPECT_NE(std::string::npos, request.find("\r\nUser-Agent: Votescape\r\n")) << request;
             }
         }
@@ -436,6 +482,8 @@ TEST_F(DataLoaderTest, FileModeFailuresWithdrawEverythingPosted)
 {
     std::string poll = dir.Write("Votescape.xml", kPoll);
     std::string noMinor = dir.Write("NoMinor.xml", "<Votescape date='d' republican='r' democrat='d' major='1'/>");
+    std::string refused = dir.Write("Refused.xml", "<Votescape date='d' republican='r' democrat='d' minor='0' major='1'>"
+                                                   "<s name='Ohio' votes='600'/></Votescape>");
     const struct
     {
         const char* what;
@@ -452,7 +500,11 @@ TEST_F(DataLoaderTest, FileModeFailuresWithdrawEverythingPosted)
         {"poll lacks an attribute", noMinor, kGeometry, E_FAIL,
          {"Votescape::CData Reading File " + noMinor, "Votescape::CData An exception has occured : 04"}, "minor"},
         {"geometry names a state the poll lacks", poll, kGeometryWithStranger, E_FAIL,
-         {"Votescape::CData Reading File " + poll, "Votescape::CData Reading File " + dir.File("geometry.xml")},
+         {"Votescape::CData Reading File " + poll, "Votescape::CData Reading File " + dir.File("geometry.xml"),
+          "Votescape::CData Poll document refused: it lacks Texas, a state of the map"},
+         nullptr},
+        {"poll refused", refused, kGeometry, HRESULT_FROM_WIN32(ERROR_INVALID_DATA),
+         {"Votescape::CData Reading File " + refused, "Votescape::CData Poll document refused: Ohio has 600 electoral votes"},
          nullptr},
     };
     for (const auto& c : cases)

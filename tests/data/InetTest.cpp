@@ -169,6 +169,74 @@ TEST(InetTest, TransferFailuresAndTheirErrors)
     EXPECT_EQ((DWORD)ERROR_INTERNET_CANNOT_CONNECT, refused.error);
 }
 
+// A server whose /hop/N answers with a redirect to /hop/N+1 (the status and the form of the
+// Location varying) until N reaches the last, which answers 200 with the path as body.
+CTestHttpServer::Handler Hops(int last, const std::string& finalLocation = std::string())
+{
+    return [last, finalLocation](Connection& c, const std::string& request) {
+        size_t path = request.find(' ') + 1;
+        std::string target = request.substr(path, request.find(' ', path) - path);
+        int hop = target.rfind("/hop/", 0) == 0 ? std::atoi(target.c_str() + 5) : 0;
+        if (hop >= last && finalLocation.empty())
+        {
+            c.Send(CTestHttpServer::Response(200, target));
+            return;
+        }
+        static const int statuses[] = {301, 302, 303, 307, 308};
+        std::string next = hop >= last ? finalLocation : "/hop/" + std::to_string(hop + 1);
+        c.Send("HTTP/1.1 " + std::to_string(statuses[hop % 5]) + " Moved\r\nLocation: " + next +
+               "\r\nContent-Length: 9\r\n\r\nredirect!");
+    };
+}
+
+TEST(InetTest, RedirectsAreFollowedOverHttpAtMostFiveInARow)
+{
+    CWatchdog watchdog(30);
+    struct SCase
+    {
+        const char* what;
+        int last;                  // hops before the document
+        std::string finalLocation; // non-empty: the last hop redirects there instead
+        DWORD flags;
+        bool sent;
+        DWORD error;
+        std::string body;
+    } cases[] = {
+        {"no redirect", 0, "", 0, true, 0, "/Votescape.xml"},
+        {"one redirect", 1, "", 0, true, 0, "/hop/1"},
+        {"five redirects, each status", 5, "", 0, true, 0, "/hop/5"},
+        {"six redirects", 6, "", 0, false, ERROR_HTTP_REDIRECT_FAILED, ""},
+        {"to another scheme", 1, "https://127.0.0.1:1/x", 0, false, ERROR_HTTP_REDIRECT_FAILED, ""},
+        {"to a file", 1, "file:///etc/passwd", 0, false, ERROR_HTTP_REDIRECT_FAILED, ""},
+        {"not followed when asked not to", 1, "", INTERNET_FLAG_NO_AUTO_REDIRECT, true, 0, "redirect!"},
+    };
+    for (SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTestHttpServer server(Hops(c.last, c.finalLocation));
+        SClient client(server.Port());
+        InternetCloseHandle(client.request);
+        client.request = HttpOpenRequestA(client.connect, "GET", "/Votescape.xml", nullptr, nullptr, nullptr, c.flags, 0);
+        EXPECT_EQ(c.sent, client.Send());
+        EXPECT_EQ(c.error, client.error);
+        if (c.sent)
+        {
+            EXPECT_TRUE(client.ReadBody()) << client.error;
+        }
+        EXPECT_EQ(c.body, client.body);
+    }
+
+    // An absolute address naming another port of this machine.
+    CTestHttpServer target(CTestHttpServer::Answer(200, "moved here"));
+    CTestHttpServer server(Hops(0, "http://127.0.0.1:" + std::to_string(target.Port()) + "/new"));
+    SClient client(server.Port());
+    ASSERT_TRUE(client.Send()) << client.error;
+    ASSERT_TRUE(client.ReadBody()) << client.error;
+    EXPECT_EQ("moved here", client.body);
+    ASSERT_EQ(1u, target.Requests().size());
+    EXPECT_EQ(0u, target.Requests()[0].find("GET /new HTTP/1.1\r\n"));
+}
+
 TEST(InetTest, ClosingFromAnotherThreadCancelsABlockedCallPromptly)
 {
     CWatchdog watchdog(20);

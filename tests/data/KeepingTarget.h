@@ -46,7 +46,9 @@ public:
         ++posts;
     }
     void PostStatesComplete() override { ++posts; }
+    void Refuse(const char* reason) override { refusal = reason; }
 
     std::vector<IStateData*> records;
     int posts = 0;
+    std::string refusal;
 };

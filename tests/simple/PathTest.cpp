@@ -234,20 +234,44 @@ TEST_F(SpecialFolderTest, FollowsTheXdgRulesForTheDataFolder)
     else
         unsetenv("HOME");
 
-    // A folder whose path does not fit in MAX_PATH, or an unknown folder, still succeeds,
-    // with the relative path alone and nothing created.
-    setenv("XDG_DATA_HOME", (m_root + "/" + std::string(300, 'l')).c_str(), 1);
-    EXPECT_EQ(GetSpecialFolderPath(CSIDL_APPDATA, nullptr, false, out), S_OK);
-    EXPECT_EQ(Text(out), u"");
+    // A folder that cannot be used is a failure with an empty path, never a path relative to
+    // the working folder, and nothing is created there.
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(m_root.c_str()), 0);
-    EXPECT_EQ(GetSpecialFolderPath(0x7777, u"made", true, out), S_OK);
-    EXPECT_EQ(Text(out), u"made");
-    EXPECT_FALSE(Exists(m_root + "/made"));
-    EXPECT_EQ(GetSpecialFolderPath(0x7777, nullptr, false, out), S_OK);
-    EXPECT_EQ(Text(out), u"");
+    const struct
+    {
+        const char* what;
+        std::string dataHome;
+        int folder;
+        HRESULT result;
+    } failures[] = {
+        {"a path of 300 characters", m_root + "/" + std::string(300, 'l'), CSIDL_APPDATA, HRESULT(0x800700CE)},
+        {"a path of 259 characters fits", m_root + "/" + std::string(258 - m_root.size(), 'l'), CSIDL_APPDATA, S_OK},
+        {"a path of 260 characters", m_root + "/" + std::string(259 - m_root.size(), 'l'), CSIDL_APPDATA,
+         HRESULT(0x800700CE)},
+        {"not valid UTF-8 (Latin-1)", m_root + "/caf\xe9", CSIDL_APPDATA, HRESULT(0x80070459)},
+        {"not valid UTF-8 (a lone continuation byte)", m_root + "/\x80x", CSIDL_APPDATA, HRESULT(0x80070459)},
+        {"an unknown folder", m_root, 0x7777, E_INVALIDARG},
+    };
+    for (const auto& c : failures)
+    {
+        SCOPED_TRACE(c.what);
+        setenv("XDG_DATA_HOME", c.dataHome.c_str(), 1);
+        SWString made(u"previous");
+        EXPECT_EQ(GetSpecialFolderPath(c.folder, u"made", true, made), c.result);
+        if (FAILED(c.result))
+        {
+            EXPECT_EQ(Text(made), u"");
+            EXPECT_FALSE(Exists(m_root + "/made"));
+        }
+    }
     ASSERT_EQ(chdir(cwd), 0);
+
+    // UTF-8 beyond ASCII round-trips.
+    setenv("XDG_DATA_HOME", (m_root + "/caf\xc3\xa9").c_str(), 1);
+    EXPECT_EQ(GetSpecialFolderPath(CSIDL_APPDATA, nullptr, false, out), S_OK);
+    EXPECT_EQ(Text(out), Wide(m_root) + u"/caf\u00e9");
 }
 
 } // namespace

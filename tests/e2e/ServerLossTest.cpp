@@ -1,0 +1,57 @@
+// The X server going away under the saver (a logout, a killed Xvfb): whatever the saver is
+// doing, it ends promptly with status 1, as a display mode whose display died, and without a
+// crash (Xlib's own handler called exit() inside a frame, and the engine was torn down under
+// it: SIGSEGV).
+#include "Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+struct SLossCase
+{
+    const char* what;
+    std::vector<std::string> arguments;
+    const char* waitFor; // log line to wait for before the server goes; null: 300 ms
+};
+
+TEST(ServerLoss, EndsPromptlyWithStatusOneWhateverTheSaverIsDoing)
+{
+    const SLossCase cases[] = {
+        {"-root, the show running", {"-root"}, "OnMessage : STATES_COMPLETE"},
+        {"-window, during set-up", {"-window"}, "Votescape::Created Root"},
+        {"-window, the states being built", {"-window"}, "Votescape::Created Lights"},
+        {"the configuration dialog", {"/c"}, nullptr},
+    };
+    for (const SLossCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        e2e::VirtualDisplay display;
+        ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
+        e2e::TempFolder appData;
+        std::string log = e2e::AppDataDir(appData.Path()) + "/Votescape.log";
+        e2e::Saver saver(c.arguments, {{"DISPLAY", display.Name()},
+                                       {"XDG_DATA_HOME", appData.Path()},
+                                       {"VOTESCAPE_NO_DIALOGS", "1"},
+                                       {"VOTESCAPE_DATA_SERVER", "127.0.0.1:9"}});
+        if (c.waitFor)
+            ASSERT_TRUE(e2e::WaitForLogLine(log, c.waitFor, 60s)) << e2e::ReadFile(log) << saver.Stderr();
+        else
+            std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(saver.Running()) << saver.Stderr();
+
+        display.Stop();
+        EXPECT_EQ(saver.Wait(5s), 1) << "-1: still running, -2: died of a signal\n" << saver.Stderr();
+        std::string errors = saver.Stderr();
+        EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
+    }
+}
+
+} // namespace
