@@ -37,6 +37,10 @@ namespace
 
 // A poll document is a few tens of kilobytes; a body beyond this is broken or hostile.
 constexpr size_t kLargestDownload = 8 * 1024 * 1024;
+// What parsing a download may take, parser and tree together: twice the largest body. A poll
+// document needs a few hundred kilobytes; a hostile one (tiny elements, deep nesting) would
+// take hundreds of megabytes.
+constexpr size_t kLargestDownloadParse = 2 * kLargestDownload;
 constexpr DWORD kTimeout = 2000;
 
 class CData;
@@ -348,10 +352,12 @@ bool CLoad::Download()
         {
             // A reader that fails (a document refused, a state of the map missing from it) fails
             // the download: the local copy is read instead.
+            document.SetMemoryLimit(kLargestDownloadParse);
             document.ParseString(text.c_str());
             ok = SUCCEEDED(ReadPollDocument(document, *this));
             if (ok)
             {
+                document.SetMemoryLimit(0); // the local geometry is large, and ours
                 document.ParseFile(geometryPath.c_str());
                 ok = SUCCEEDED(ReadGeometryDocument(document, *this));
             }

@@ -31,6 +31,29 @@ int CurrentLine(XML_Parser parser)
     return line > (XML_Size)INT_MAX ? INT_MAX : (int)line;
 }
 
+// The document whose parse runs on this thread: the parser's allocations are counted there.
+thread_local XMLDocument* t_parsing = nullptr;
+
+// Sets t_parsing for one parse call, whichever way it ends.
+class CParsing
+{
+public:
+    explicit CParsing(XMLDocument* document) : m_previous(t_parsing) { t_parsing = document; }
+    ~CParsing() { t_parsing = m_previous; }
+    CParsing(const CParsing&) = delete;
+    CParsing& operator=(const CParsing&) = delete;
+
+private:
+    XMLDocument* m_previous;
+};
+
+// Before each block of the parser's: its size and its document; 16 bytes keep the alignment.
+struct alignas(16) SParserBlock
+{
+    XMLDocument* document;
+    size_t size;
+};
+
 // The room an element's text of length bytes (plus its NUL) has: the next power of two.
 size_t TextRoom(size_t length)
 {
@@ -92,6 +115,7 @@ void XMLDocument::Close()
 
 void XMLDocument::FreeTree()
 {
+    m_treeBytes = 0;
     std::vector<XMLNode*> pending(children.begin(), children.end());
     std::free(children.m_items);
     children = XMLNodeList();
@@ -116,7 +140,8 @@ void XMLDocument::BeginParse()
         std::fclose(file);
     file = nullptr;
 
-    parser = XML_ParserCreate(nullptr);
+    static const XML_Memory_Handling_Suite suite = {ParserMalloc, ParserRealloc, ParserFree};
+    parser = XML_ParserCreate_MM(nullptr, &suite, nullptr);
     if (!parser)
         throw XMLException(PARSER_CREATE_FAILED, 0, "");
     XML_SetElementHandler(parser, OnStartElement, OnEndElement);
@@ -143,6 +168,7 @@ void XMLDocument::ThrowParseError()
 
 void XMLDocument::ParseString(const char* text)
 {
+    CParsing parsing(this);
     size_t length = std::strlen(text);
     if (length == 0)
         throw XMLException(PARSE_ERROR, 0, "");
@@ -163,6 +189,7 @@ void XMLDocument::ParseString(const char* text)
 
 void XMLDocument::ParseFile(const char* path)
 {
+    CParsing parsing(this);
     BeginParse();
     file = std::fopen(path, "r");
     if (!file)
@@ -197,7 +224,10 @@ void XMLCALL XMLDocument::OnStartElement(void* userData, const XML_Char* name, c
     if (siblings.m_count == siblings.m_capacity)
     {
         uint32_t capacity = siblings.m_capacity < 4 ? 4 : 2 * siblings.m_capacity;
-        void* grown = capacity <= UINT32_MAX / 2 ? std::realloc(siblings.m_items, capacity * sizeof(XMLNode*)) : nullptr;
+        void* grown = capacity <= UINT32_MAX / 2 &&
+                              document->ReserveTree((capacity - siblings.m_capacity) * sizeof(XMLNode*))
+                          ? std::realloc(siblings.m_items, capacity * sizeof(XMLNode*))
+                          : nullptr;
         if (!grown)
             return document->StopOutOfMemory();
         siblings.m_items = static_cast<XMLNode**>(grown);
@@ -232,7 +262,8 @@ void XMLCALL XMLDocument::OnStartElement(void* userData, const XML_Char* name, c
         lengths[i] = std::strlen(attributes[i]);
         textBytes += lengths[i] + 1;
     }
-    void* block = std::malloc(sizeof(XMLNode) + count * (sizeof(XMLNode) + sizeof(XMLNode*)) + textBytes);
+    size_t blockBytes = sizeof(XMLNode) + count * (sizeof(XMLNode) + sizeof(XMLNode*)) + textBytes;
+    void* block = document->ReserveTree(blockBytes) ? std::malloc(blockBytes) : nullptr;
     if (!block)
         return document->StopOutOfMemory();
     XMLNode* element = new (block) XMLNode;
@@ -294,7 +325,8 @@ void XMLCALL XMLDocument::OnCharacterData(void* userData, const XML_Char* data, 
     size_t room = TextRoom(newLength);
     if (!node->text || room != TextRoom(oldLength))
     {
-        char* grown = static_cast<char*>(std::realloc(node->text, room));
+        size_t added = node->text ? room - TextRoom(oldLength) : room;
+        char* grown = document->ReserveTree(added) ? static_cast<char*>(std::realloc(node->text, room)) : nullptr;
         if (!grown)
             return document->StopOutOfMemory();
         node->text = grown;
@@ -308,4 +340,57 @@ void XMLDocument::StopOutOfMemory()
 {
     m_outOfMemory = true;
     XML_StopParser(parser, XML_FALSE);
+}
+
+bool XMLDocument::ReserveTree(size_t bytes)
+{
+    if (m_memoryLimit != 0 && m_parserBytes + m_treeBytes + bytes > m_memoryLimit)
+        return false;
+    m_treeBytes += bytes;
+    return true;
+}
+
+void* XMLDocument::ParserMalloc(size_t size)
+{
+    XMLDocument* document = t_parsing;
+    if (document && document->m_memoryLimit != 0 &&
+        document->m_parserBytes + document->m_treeBytes + size > document->m_memoryLimit)
+        return nullptr;
+    auto* block = static_cast<SParserBlock*>(std::malloc(sizeof(SParserBlock) + size));
+    if (!block)
+        return nullptr;
+    block->document = document;
+    block->size = size;
+    if (document)
+        document->m_parserBytes += size;
+    return block + 1;
+}
+
+void* XMLDocument::ParserRealloc(void* memory, size_t size)
+{
+    if (!memory)
+        return ParserMalloc(size);
+    SParserBlock* block = static_cast<SParserBlock*>(memory) - 1;
+    XMLDocument* document = block->document;
+    size_t old = block->size;
+    if (document && size > old && document->m_memoryLimit != 0 &&
+        document->m_parserBytes + document->m_treeBytes + (size - old) > document->m_memoryLimit)
+        return nullptr;
+    auto* grown = static_cast<SParserBlock*>(std::realloc(block, sizeof(SParserBlock) + size));
+    if (!grown)
+        return nullptr;
+    grown->size = size;
+    if (document)
+        document->m_parserBytes = document->m_parserBytes - old + size;
+    return grown + 1;
+}
+
+void XMLDocument::ParserFree(void* memory)
+{
+    if (!memory)
+        return;
+    SParserBlock* block = static_cast<SParserBlock*>(memory) - 1;
+    if (block->document)
+        block->document->m_parserBytes -= block->size;
+    std::free(block);
 }

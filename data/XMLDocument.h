@@ -101,6 +101,12 @@ public:
     XMLDocument(const XMLDocument&) = delete;
     XMLDocument& operator=(const XMLDocument&) = delete;
 
+    // Bytes that the parser and the tree may take together in the parses that follow; 0 (the
+    // default) sets no bound. Beyond it a parse fails as one that runs out of memory
+    // (PARSE_ERROR): for documents from outside, whose few megabytes could otherwise become
+    // hundreds in the tree (tiny elements, deep nesting, thousands of attributes).
+    void SetMemoryLimit(size_t bytes) { m_memoryLimit = bytes; }
+
     // Parses text up to its first NUL byte.
     void ParseString(const char* text);
     void ParseFile(const char* path);
@@ -118,6 +124,14 @@ private:
     void EndParse();
     [[noreturn]] void ThrowParseError();
     void StopOutOfMemory();
+    // Counts bytes for the tree against the limit; false when they would pass it.
+    bool ReserveTree(size_t bytes);
+
+    // The parser's memory functions: every block carries its size and its document, so that
+    // the parser's bytes are counted against that document's limit.
+    static void* ParserMalloc(size_t size);
+    static void* ParserRealloc(void* block, size_t size);
+    static void ParserFree(void* block);
 
     static void XMLCALL OnStartElement(void* userData, const XML_Char* name, const XML_Char** attributes);
     static void XMLCALL OnEndElement(void* userData, const XML_Char* name);
@@ -129,5 +143,8 @@ private:
 
     XMLNode* m_current = nullptr; // the element the parser is inside
     bool m_outOfMemory = false;   // a handler could not allocate and stopped the parser
+    size_t m_memoryLimit = 0;     // 0: none
+    size_t m_parserBytes = 0;     // held by the parser now
+    size_t m_treeBytes = 0;       // held by the tree
     char m_emptyName[1] = {'\0'};  // the root's name
 };

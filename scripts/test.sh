@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds, and runs every test: the normal build, the unit and
-# end-to-end tests under AddressSanitizer with UndefinedBehaviorSanitizer, the threaded tests
-# under ThreadSanitizer, and the XML fuzz target for a bounded time.
+# end-to-end tests under AddressSanitizer with UndefinedBehaviorSanitizer, a short stress run,
+# the threaded tests under ThreadSanitizer, and the XML fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -24,6 +24,9 @@ cmake --build build -j"$jobs"
 
 step "tests"
 ctest --test-dir build -j"$jobs" --timeout 300
+
+step "stress (short: 5 random stops, 3 X-server kills)"
+scripts/stress.sh --minutes 0 --stops 5 --kills 3 --out build/stress
 
 step "AddressSanitizer + UndefinedBehaviorSanitizer build"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVOTESCAPE_SANITIZE=address -DVOTESCAPE_BENCH=OFF >/dev/null

@@ -256,6 +256,14 @@ TEST_F(DataLoaderTest, ServerModeReportsEachOutcomeOnTheCreatingThread)
          CTestHttpServer::Answer(200, "<Votescape date='d' republican='r' democrat='d' minor='0' major='1'>"
                                       "<s name='Iowa' votes='500'/><s name='Ohio' votes='39'/></Votescape>"),
          kGeometry, {"failed"}, RefusedLines("the electoral votes add up past 538 at Ohio")},
+        // A few megabytes that would take hundreds as a tree fail as a malformed download.
+        {"nesting 4 MB deep", CTestHttpServer::Answer(200, [] {
+             std::string text;
+             while (text.size() < 4 * 1024 * 1024)
+                 text += "<a>";
+             return text;
+         }()),
+         kGeometry, {"failed"}, ExceptionLines("03")},
         {"a body trickling a byte a second", Trickle("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", " "),
          kGeometry, {"failed"}, {kDeadlineLine, "CData: Posting Thread Failed", "CData: Failed Thread Finished"}},
         {"headers trickling a line a second", Trickle("HTTP/1.1 200 OK\r\n", "X-Slow: yes\r\n"), kGeometry, {"failed"},

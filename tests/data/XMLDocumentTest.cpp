@@ -206,6 +206,73 @@ TEST(XMLDocumentTest, DeepNestingIsFreedWithoutExhaustingTheStack)
     document.Close();
 }
 
+// Documents from outside parse under a memory limit: a few megabytes that would become a
+// tree of hundreds fail as a parse that ran out of memory; what fits is unchanged.
+TEST(XMLDocumentTest, AMemoryLimitBoundsParserAndTreeTogether)
+{
+    const size_t kLimit = 256 * 1024;
+    auto repeated = [](const std::string& head, const std::string& piece, const std::string& tail) {
+        std::string text = head;
+        while (text.size() < 512 * 1024)
+            text += piece;
+        return text + tail;
+    };
+    std::string attributes = "<a";
+    for (int i = 0; attributes.size() < 512 * 1024; ++i)
+        attributes += " a" + std::to_string(i) + "=''";
+    attributes += "/>";
+    const struct
+    {
+        const char* what;
+        std::string text;
+        bool fits;
+    } cases[] = {
+        {"tiny elements", repeated("<r>", "<a/>", "</r>"), false},
+        {"deep nesting", repeated("", "<a>", ""), false}, // never closed: fails either way, but early
+        {"thousands of attributes", attributes, false},
+        {"a long text", repeated("<r>", "text ", "</r>"), false},
+        {"a long attribute value", "<r v='" + std::string(230 * 1024, 'v') + "'/>", false},
+        {"a small document", "<r><a x='1'/>text</r>", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        XMLDocument document;
+        document.SetMemoryLimit(kLimit);
+        if (c.fits)
+        {
+            document.ParseString(c.text.c_str());
+            EXPECT_EQ(1, document.GetChildCount());
+        }
+        else
+        {
+            XMLException e = Thrown([&] { document.ParseString(c.text.c_str()); });
+            EXPECT_EQ(PARSE_ERROR, e.code);
+        }
+        document.Close();
+
+        // Without a limit the same bytes parse (the deep nesting aside, which is not closed).
+        if (c.what != std::string("deep nesting"))
+        {
+            XMLDocument unbounded;
+            unbounded.ParseString(c.text.c_str());
+            EXPECT_EQ(1, unbounded.GetChildCount());
+            unbounded.Close();
+        }
+    }
+
+    // The limit is per parse setting: a bounded download, then the unbounded geometry file.
+    CTempDir dir;
+    std::string big = dir.Write("big.xml", repeated("<g>", "<p x='1' y='2'/>", "</g>"));
+    XMLDocument document;
+    document.SetMemoryLimit(kLimit);
+    document.ParseString("<Votescape date='d'/>");
+    document.SetMemoryLimit(0);
+    document.ParseFile(big.c_str());
+    EXPECT_EQ(2, document.GetChildCount());
+    document.Close();
+}
+
 TEST(XMLDocumentTest, DocumentsParseOnSeveralThreadsAtOnce)
 {
     // Each parse keeps its parser in its own document: no process-wide slot to share.
