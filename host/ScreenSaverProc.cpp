@@ -50,7 +50,7 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
 }
 
-BOOL WINAPI RegisterDialogClasses(HINSTANCE)
+BOOL WINAPI RegisterDialogClasses(HANDLE)
 {
     InitCommonControls();
     return TRUE;

@@ -13,9 +13,9 @@ namespace
 
 // Relative to the user's application-data folder, in the order CreateMap takes them.
 const WCHAR* const kAppDataFiles[] = {
-    u"Quillmere/Votescape/plugins.cfg",      u"Quillmere/Votescape/ogre.cfg",
-    u"Quillmere/Votescape/Votescape.log",    u"Quillmere/Votescape/resources.cfg",
-    u"Quillmere/Votescape/Votescape.xml",    u"Quillmere/Votescape/VotescapePoint.xml",
+    TEXT("Quillmere/Votescape/plugins.cfg"),   TEXT("Quillmere/Votescape/ogre.cfg"),
+    TEXT("Quillmere/Votescape/Votescape.log"), TEXT("Quillmere/Votescape/resources.cfg"),
+    TEXT("Quillmere/Votescape/Votescape.xml"), TEXT("Quillmere/Votescape/VotescapePoint.xml"),
 };
 const int kFileCount = sizeof(kAppDataFiles) / sizeof(kAppDataFiles[0]);
 const int kLogFileIndex = 2;

@@ -1,6 +1,10 @@
 // The one header the system code includes for the Windows API it is written against.
 #pragma once
 
+#if defined(_WIN32)
+// Built for Windows: the real Windows API, and our two extensions (windows/win32.h).
+#include "windows/win32.h"
+#else
 #include "platform/win_types.h"
 #include "platform/win_com.h"
 #include "platform/win_kernel.h"
@@ -9,3 +13,4 @@
 #include "platform/win_inet.h"
 #include "platform/win_scrnsave.h"
 #include "platform/win_resources.h"
+#endif

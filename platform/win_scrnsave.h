@@ -11,7 +11,7 @@
 // Supplied by the system.
 LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL WINAPI ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL WINAPI RegisterDialogClasses(HINSTANCE instance);
+BOOL WINAPI RegisterDialogClasses(HANDLE instance);
 
 // Supplied by the framework: default handling of the saver window's messages. Full screen,
 // a key, a mouse button or a pointer movement of more than 10 pixels from where the pointer

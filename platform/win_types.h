@@ -42,6 +42,9 @@ typedef int32_t HRESULT;
 #define FALSE 0
 #endif
 
+// A wide string literal, as TEXT makes one in a build with UNICODE defined.
+#define TEXT(quote) u##quote
+
 #define CALLBACK
 #define WINAPI
 #define APIENTRY

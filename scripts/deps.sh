@@ -11,10 +11,20 @@ VOTESCAPE_PACKAGES=(
   xvfb xdotool x11-utils imagemagick python3 curl
 )
 
+# The Windows build (scripts/windows.sh): MinGW-w64 with its zlib, Wine to run and test the
+# result, the sources of GoogleTest, and zip for the folder.
+VOTESCAPE_WINDOWS_PACKAGES=(
+  cmake g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+  wine64 googletest fonts-dejavu-core zip xvfb imagemagick xdotool
+)
+
+# votescape_install_packages [package...]: the given packages, else VOTESCAPE_PACKAGES.
 votescape_install_packages() {
+  local wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${VOTESCAPE_PACKAGES[@]}")
   local missing=()
   local package
-  for package in "${VOTESCAPE_PACKAGES[@]}"; do
+  for package in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

@@ -11,7 +11,7 @@ struct SaverCallbacks
 {
     WNDPROC saverProc;                      // ScreenSaverProc
     BOOL(WINAPI* configureDialog)(HWND, UINT, WPARAM, LPARAM); // ScreenSaverConfigureDialog
-    BOOL(WINAPI* registerDialogClasses)(HINSTANCE); // RegisterDialogClasses
+    BOOL(WINAPI* registerDialogClasses)(HANDLE); // RegisterDialogClasses
 };
 
 // Runs the saver as the command line asks; returns the process's exit code. Main thread,

@@ -46,7 +46,7 @@ BOOL WINAPI ProbeConfigureDialog(HWND, UINT, WPARAM, LPARAM)
     return FALSE;
 }
 
-BOOL WINAPI ProbeRegisterDialogClasses(HINSTANCE)
+BOOL WINAPI ProbeRegisterDialogClasses(HANDLE)
 {
     return FALSE;
 }

@@ -285,7 +285,7 @@ TEST_F(PostableObjectTest, PostsThatCannotBeQueuedAreWithdrawnAtOnce)
 TEST_F(PostableObjectTest, TheLastObjectTearsTheThreadDownUnlessAnotherArrivesFirst)
 {
     const DWORD self = GetCurrentThreadId();
-    std::u16string className = CPostableObject::GetDispatcherClassName();
+    std::basic_string<WCHAR> className = CPostableObject::GetDispatcherClassName();
     std::string narrow(className.begin(), className.end());
     EXPECT_TRUE(std::regex_match(narrow, std::regex("PostableObjectDispatcher_[0-9a-f]{8}"))) << narrow;
 
@@ -313,7 +313,7 @@ TEST_F(PostableObjectTest, TheLastObjectTearsTheThreadDownUnlessAnotherArrivesFi
     info = CPostableObject::GetThreadInfo(self, false);
     ASSERT_NE(info, nullptr);
     EXPECT_TRUE(IsWindow(info->window));
-    EXPECT_EQ(std::u16string(CPostableObject::GetDispatcherClassName()), className);
+    EXPECT_EQ(std::basic_string<WCHAR>(CPostableObject::GetDispatcherClassName()), className);
     third.Post(4, 0, 0);
     ASSERT_TRUE(pump.Until([&] { return journal.delivered.size() == 1; }));
 }

@@ -1,0 +1,57 @@
+# The native Windows screen saver, votescape.scr, cross-built with MinGW-w64 against the
+# dependencies scripts/windows-deps.sh built (VOTESCAPE_WINDOWS_PREFIX). The system code is
+# the same; platform/ gives way to the real Windows API and the small counterpart in
+# windows/ (screen-saver framework, first-run seeding, our two extensions).
+# Included from the top-level CMakeLists.txt when the target system is Windows.
+
+enable_language(RC)
+
+# The wide literals of the system code are WCHAR (TEXT with UNICODE); localtime_r is
+# MinGW-w64's POSIX form; Windows 7 is the oldest system the saver targets.
+add_compile_definitions(UNICODE _UNICODE _POSIX_THREAD_SAFE_FUNCTIONS=200112L _WIN32_WINNT=0x0601
+                        WINVER=0x0601)
+# The saver shares the C++ runtime DLLs with the engine's DLLs: one copy of each in the
+# process, so that engine exceptions and strings cross the module boundary safely.
+
+find_package(OGRE 1.12 REQUIRED CONFIG COMPONENTS Overlay)
+find_package(EXPAT REQUIRED)
+find_package(Threads REQUIRED)
+# expat is linked statically: its header must not ask for the DLL's symbols.
+set_property(TARGET EXPAT::EXPAT APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS XML_STATIC)
+
+# The engine under the name the subsystems link to on every platform.
+add_library(PkgConfig::OGRE INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::OGRE INTERFACE OgreMain OgreOverlay)
+
+include_directories(${CMAKE_SOURCE_DIR})
+
+# The platform the system code is written against: the Windows libraries, and our part.
+add_library(votescape_platform STATIC
+  windows/extensions.cpp
+  windows/screensaver/command_line.cpp
+  windows/screensaver/default_proc.cpp
+  windows/screensaver/seeding.cpp
+)
+target_link_libraries(votescape_platform PUBLIC Threads::Threads user32 gdi32 comctl32 shell32 ole32 wininet)
+
+add_subdirectory(simple)
+add_subdirectory(data)
+add_subdirectory(scene)
+add_subdirectory(host)
+
+add_library(votescape_system STATIC
+  $<TARGET_OBJECTS:vs_simple> $<TARGET_OBJECTS:vs_data> $<TARGET_OBJECTS:vs_scene> $<TARGET_OBJECTS:vs_host>)
+target_link_libraries(votescape_system PUBLIC votescape_platform PkgConfig::OGRE EXPAT::EXPAT Threads::Threads)
+
+# The framework's entry point is linked into the saver itself, with the resources.
+add_executable(votescape WIN32 windows/screensaver/framework.cpp resources/Votescape.rc)
+target_link_libraries(votescape PRIVATE votescape_system votescape_platform)
+target_link_options(votescape PRIVATE -municode)
+set_target_properties(votescape PROPERTIES SUFFIX ".scr")
+# windres finds the picture through the include path.
+set_property(SOURCE resources/Votescape.rc APPEND PROPERTY OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/resources/picture.bmp)
+
+include(CTest)
+if(BUILD_TESTING)
+  add_subdirectory(windows/tests)
+endif()
