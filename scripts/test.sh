@@ -19,11 +19,11 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 step() { echo; echo "=== $* ($(date +%T)) ==="; }
 
 step "build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOTESCAPE_WINDOWS_BUILD="$PWD/build-windows" >/dev/null
 cmake --build build -j"$jobs"
 
 step "tests"
-ctest --test-dir build -j"$jobs" --timeout 300
+ctest --test-dir build -j"$jobs" --timeout 300 -LE wine
 
 step "stress (short: 5 random stops, 3 X-server kills)"
 scripts/stress.sh --minutes 0 --stops 5 --kills 3 --out build/stress
@@ -51,6 +51,15 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build-fuzz -j"$jobs" --target fuzz_all
 step "fuzzing (bounded)"
 ctest --test-dir build-fuzz/fuzz --timeout 300 -L fuzz --no-tests=error
+
+# The native Windows saver: its dependencies come from a cache outside the tree (built the
+# first time, see README), its unit tests and the saver itself run under Wine.
+step "Windows build (MinGW-w64) with its unit tests"
+scripts/windows.sh --tests
+step "Windows unit tests under Wine"
+xvfb-run -a ctest --test-dir build-windows --timeout 300 -L wine
+step "Windows saver under Wine on Xvfb"
+ctest --test-dir build --timeout 900 -L wine
 
 echo
 echo "All tests passed."

@@ -1,0 +1,280 @@
+// The native Windows saver (votescape.scr from scripts/windows.sh) under Wine on a private
+// Xvfb, in a fresh Wine prefix made here: full screen with the poll document from a server
+// on this machine, the configuration dialog, and the preview in a window someone else owns.
+// Read through its log in the prefix's application-data folder, screenshots, and a small
+// Windows program (saver_probe.exe) that looks at its windows from inside Wine.
+#include "../data/TestHttpServer.h"
+#include "../e2e/Harness.h"
+#include "tests/support/Process.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+const char kWine[] = "/usr/lib/wine/wine64";
+const char kWineServer[] = "/usr/lib/wine/wineserver";
+const int kStates = 51;
+
+const char* const kSetupLines[] = {
+    "Votescape::Created Root",          "Votescape::Created Resources",   "Votescape::Created Render System",
+    "Votescape::Created Window",        "Votescape::Created Scene Manager", "Votescape::Initialized Resources",
+    "Votescape::Created Camera",        "Votescape::Created ViewPort",    "Votescape::Created Overlay",
+    "Votescape::Created Lights",
+};
+
+std::string Folder()
+{
+    return VOTESCAPE_WINDOWS_BUILD "/Votescape";
+}
+
+std::string Quote(const std::string& text)
+{
+    return "'" + support::ReplaceAll(text, "'", "'\\''") + "'";
+}
+
+// One prefix and one X server for the whole program: making a prefix takes Wine most of a
+// minute. The wine server is kept running between the tests.
+class WineWorld : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
+        ASSERT_FALSE(prefix.Path().empty());
+        server = RefusingPort(); // until a test starts its own
+        std::string env = Shell();
+        support::RunAndCapture(env + kWine + " wineboot --init >/dev/null 2>&1");
+        support::RunAndCapture(env + kWineServer + " -p >/dev/null 2>&1 &");
+        ready = std::filesystem::exists(prefix.Path() + "/system.reg");
+    }
+    void TearDown() override
+    {
+        support::RunAndCapture(Shell() + kWineServer + " -k >/dev/null 2>&1");
+    }
+
+    std::map<std::string, std::string> Environment() const
+    {
+        return {{"DISPLAY", display.Name()},
+                {"WINEPREFIX", prefix.Path()},
+                {"WINEDEBUG", "-all"},
+                {"WINEDLLOVERRIDES", "mscoree,mshtml="},
+                {"VOTESCAPE_NO_DIALOGS", "1"},
+                {"VOTESCAPE_DATA_SERVER", "127.0.0.1:" + std::to_string(server)}};
+    }
+    std::string Shell() const
+    {
+        std::string line;
+        for (const auto& [name, value] : Environment())
+            line += name + "=" + Quote(value) + " ";
+        return line;
+    }
+
+    // The saver's folder in the prefix's application-data folder (the user's Roaming).
+    std::string AppData() const
+    {
+        std::error_code ignored;
+        for (const auto& user : std::filesystem::directory_iterator(prefix.Path() + "/drive_c/users", ignored))
+        {
+            std::string folder = user.path().string() + "/AppData/Roaming/Quillmere/Votescape";
+            if (std::filesystem::exists(folder))
+                return folder;
+        }
+        return std::string();
+    }
+    std::string LogPath() const { return AppData() + "/Votescape.log"; }
+
+    e2e::VirtualDisplay display{"1024x768x24"};
+    e2e::TempFolder prefix;
+    unsigned short server = 0;
+    bool ready = false;
+};
+WineWorld* g_world = static_cast<WineWorld*>(::testing::AddGlobalTestEnvironment(new WineWorld));
+
+int Count(const std::vector<std::string>& lines, const std::string& text)
+{
+    int count = 0;
+    for (int at = e2e::FindLine(lines, text); at >= 0; at = e2e::FindLine(lines, text, at + 1))
+        ++count;
+    return count;
+}
+
+// Pixels of the screenshot inside the rectangle that are clearly red and clearly blue.
+struct Colours
+{
+    long red = 0;
+    long blue = 0;
+};
+Colours CountColours(const std::string& shot, const std::string& crop = std::string())
+{
+    std::string bytes = support::RunAndCapture("convert " + Quote(shot) + (crop.empty() ? "" : " -crop " + crop) +
+                                               " -depth 8 rgb:- 2>/dev/null");
+    Colours colours;
+    for (size_t i = 0; i + 2 < bytes.size(); i += 3)
+    {
+        int r = (unsigned char)bytes[i], g = (unsigned char)bytes[i + 1], b = (unsigned char)bytes[i + 2];
+        if (r > 120 && r > 2 * g && r > 2 * b)
+            ++colours.red;
+        else if (b > 120 && b > 2 * r && b > 2 * g)
+            ++colours.blue;
+    }
+    return colours;
+}
+
+std::string Shot(const std::string& name)
+{
+    std::filesystem::create_directories(VOTESCAPE_SCREENSHOT_DIR);
+    std::string path = std::string(VOTESCAPE_SCREENSHOT_DIR) + "/" + name + ".png";
+    EXPECT_TRUE(e2e::Screenshot(g_world->display.Name(), path)) << path;
+    std::printf("screenshot: %s\n", path.c_str());
+    return path;
+}
+
+void ExpectStartedAndLoaded(const std::vector<std::string>& lines)
+{
+    int at = -1;
+    for (const char* line : kSetupLines)
+    {
+        int found = e2e::FindLine(lines, line, at + 1);
+        EXPECT_GT(found, at) << line;
+        at = found >= 0 ? found : at;
+    }
+    EXPECT_EQ(Count(lines, " is ready"), kStates);
+    EXPECT_EQ(Count(lines, "OnMessage : STATES_COMPLETE"), 1);
+    EXPECT_EQ(e2e::FindLine(lines, "An exception has occured"), -1);
+}
+
+// A command of the probe run on a thread of its own, its output in a file.
+class Probe
+{
+public:
+    explicit Probe(const std::string& arguments, const std::string& extraEnvironment = std::string())
+    {
+        m_output = g_world->prefix.File("probe-output.txt");
+        std::filesystem::remove(m_output);
+        std::string command = g_world->Shell() + extraEnvironment + " " + kWine + " " +
+                              Quote(VOTESCAPE_WINDOWS_BUILD "/saver_probe.exe") + " " + arguments + " > " +
+                              Quote(m_output) + " 2>&1";
+        m_thread = std::thread([command] { support::RunAndCapture(command); });
+    }
+    ~Probe() { Join(); }
+    void Join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool WaitFor(const std::string& text, std::chrono::seconds limit)
+    {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            if (Output().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+    std::string Output() const { return support::ReadFile(m_output); }
+
+private:
+    std::string m_output;
+    std::thread m_thread;
+};
+
+class WineSaver : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(g_world->ready) << "no Wine prefix";
+        ASSERT_TRUE(std::filesystem::exists(Folder() + "/votescape.scr")) << "run scripts/windows.sh first";
+    }
+    std::string Scr() const { return Folder() + "/votescape.scr"; }
+};
+
+TEST_F(WineSaver, FullScreenDrawsTheMapFromTheLocalServerAndEndsOnAKey)
+{
+    std::string document = e2e::ReadFile(e2e::SourceDir() + "/media/data/Votescape.xml");
+    ASSERT_FALSE(document.empty());
+    CTestHttpServer server(CTestHttpServer::Answer(200, document));
+    g_world->server = server.Port();
+
+    e2e::Saver saver({Scr(), "/s"}, g_world->Environment(), kWine);
+    auto deadline = std::chrono::steady_clock::now() + 180s;
+    while (g_world->AppData().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_FALSE(g_world->AppData().empty()) << "no application-data folder; " << saver.Stderr();
+    for (const char* file : {"plugins.cfg", "ogre.cfg", "resources.cfg", "Votescape.xml", "VotescapePoint.xml"})
+        EXPECT_TRUE(std::filesystem::exists(g_world->AppData() + "/" + file)) << file;
+    ASSERT_TRUE(e2e::WaitForLogLine(g_world->LogPath(), "OnMessage : STATES_COMPLETE", 180s))
+        << e2e::ReadFile(g_world->LogPath()) << saver.Stderr();
+
+    std::vector<std::string> lines = e2e::LogLines(g_world->LogPath());
+    ExpectStartedAndLoaded(lines);
+    EXPECT_GE(e2e::FindLine(lines, "Requesting Votescape.xml from 127.0.0.1"), 0);
+    EXPECT_EQ(e2e::FindLine(lines, "HTTP Failed"), -1);
+    EXPECT_GE(e2e::FindLine(lines, "GL Renderer Started"), 0); // the engine's own line: WGL on Wine
+    std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].rfind("GET /Votescape.xml HTTP/1.1\r\n", 0), 0u) << requests[0];
+    EXPECT_NE(requests[0].find("User-Agent: Votescape\r\n"), std::string::npos) << requests[0];
+
+    std::this_thread::sleep_for(4s);
+    std::string shot = Shot("wine-fullscreen");
+    Colours colours = CountColours(shot);
+    EXPECT_GT(colours.red, 2000) << shot;
+    EXPECT_GT(colours.blue, 2000) << shot;
+    ASSERT_TRUE(saver.Running()) << saver.Stderr();
+
+    support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool key space 2>&1");
+    EXPECT_EQ(saver.Wait(20s), 0) << saver.Stderr();
+    g_world->server = RefusingPort();
+}
+
+TEST_F(WineSaver, ConfigureShowsTheDialogAndOkClosesIt)
+{
+    e2e::Saver saver({Scr(), "/c"}, g_world->Environment(), kWine);
+    Probe probe("dialog 'Statepulse (Press F1 for help)' 120", "SAVER_PROBE_PAUSE_MS=3000");
+    ASSERT_TRUE(probe.WaitFor("title:", 150s)) << probe.Output() << saver.Stderr();
+    ASSERT_TRUE(probe.WaitFor("control", 10s)) << probe.Output();
+    std::this_thread::sleep_for(1s);
+    Shot("wine-configure");
+    probe.Join();
+
+    std::string output = probe.Output();
+    EXPECT_NE(output.find("title: Statepulse (Press F1 for help)\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("control 1030 Static: Statepulse Screensaver 1.4\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("control 1028 Static"), std::string::npos) << output; // the picture
+    EXPECT_NE(output.find("control 1 Button: OK\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("closed\n"), std::string::npos) << output;
+    EXPECT_EQ(saver.Wait(20s), 0) << saver.Stderr();
+}
+
+TEST_F(WineSaver, PreviewDrawsIntoTheWindowItIsGivenAndEndsWithIt)
+{
+    std::string windowsScr = "Z:" + support::ReplaceAll(Scr(), "/", "\\");
+    Probe probe("preview " + Quote(windowsScr) + " 20");
+    ASSERT_TRUE(probe.WaitFor("child:", 150s)) << probe.Output();
+    EXPECT_NE(probe.Output().find("child: WindowsScreenSaverClass 320x240"), std::string::npos) << probe.Output();
+    ASSERT_TRUE(e2e::WaitForLogLine(g_world->LogPath(), "OnMessage : STATES_COMPLETE", 60s))
+        << e2e::ReadFile(g_world->LogPath());
+    std::this_thread::sleep_for(3s);
+    std::string shot = Shot("wine-preview");
+    // The host window is 320x240 at 40,40: the map is drawn there and nowhere else.
+    Colours inside = CountColours(shot, "320x240+40+40");
+    EXPECT_GT(inside.red + inside.blue, 500) << shot;
+    Colours outside = CountColours(shot, "600x300+400+420");
+    EXPECT_EQ(outside.red + outside.blue, 0) << shot;
+    ASSERT_TRUE(probe.WaitFor("exit ", 60s)) << probe.Output();
+    EXPECT_NE(probe.Output().find("exit 0"), std::string::npos) << probe.Output();
+    ExpectStartedAndLoaded(e2e::LogLines(g_world->LogPath()));
+}
+
+} // namespace
