@@ -429,7 +429,7 @@ HRESULT GetSpecialFolderPath(int folder, const WCHAR* relative, bool create, SWS
 
     if (FAILED(result))
     {
-        out.Assign(u"");
+        out.Assign(TEXT(""));
     }
     else if (!relative)
     {
