@@ -1,6 +1,8 @@
 // Construction, engine set-up, the per-frame update and teardown of the map.
 #include "scene/Map.h"
 
+#include "scene/StateLighting.h"
+
 #include "simple/Log.h"
 #include "simple/SString.h"
 #include "simple/Settings.h"
@@ -275,6 +277,7 @@ HRESULT CMap::SetupSceneManager()
         return E_FAIL;
     m_sceneManager->setAmbientLight(Ogre::ColourValue(1, 1, 1, 1));
     m_sceneManager->addRenderQueueListener(m_overlaySystem);
+    InstallStateLighting(m_sceneManager);
     return S_OK;
 }
 

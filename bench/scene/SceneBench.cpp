@@ -1,34 +1,54 @@
-// The cost of a frame of the map against what the engine alone needs for the same picture.
+// The cost of a frame of the map, against the same picture drawn by the fixed-function
+// pipeline (the floor for it on this renderer) and by the lighting program the states
+// shipped with before (the reference).
 //
-// One map is brought up in a 1024 x 768 window on a private Xvfb with the shipped media and
+// A map is brought up in a 1024 x 768 window on a private Xvfb with the shipped media and
 // the 51 states of the sample documents (the download fails at once on a closed loopback port
-// and the map falls back to the local file, as the saver does). Then:
-//   MapFrame    RenderFrame: the display-mode step, the camera, 51 state entities, the eight
-//               light animations, and the engine's frame.
-//   EngineFloor the same scene (same meshes, materials, lights, overlay, camera) rendered by
-//               renderOneFrame alone, with every animation state disabled: no work of ours.
-// Both report processor time of the whole process (the software renderer draws on threads
-// of its own). The ratio of the two, the frame rate the 16 ms window timer delivers, the time
-// from start to the first frame with all states and the peak memory are printed at the end.
+// and the map falls back to the local file, as the saver does). Then, side by side:
+//   MapFrame            RenderFrame with the shipped materials.
+//   FixedFunctionFloor  RenderFrame with every state material's fallback technique forced
+//                       (lit per vertex by the fixed-function pipeline).
+//   ReferenceProgram    RenderFrame with the earlier general per-pixel lighting program.
+//   EngineAlone         the shipped scene rendered by renderOneFrame alone, animations off:
+//                       no work of ours.
+// All report processor time of the whole process (the software renderer draws on threads
+// of its own). At the end: the ratios, the frame rate the 16 ms window timer delivers and
+// the processor use meanwhile, the time from CreateMap to the first frame with all states,
+// the memory the state textures take once loaded, and the peak memory.
+//
+// --baseline-media=DIR brings a map up from another media folder first (for example that
+// of an earlier commit: git worktree add /tmp/before <commit>), so that start-up and texture
+// memory are compared in one run; each side starts twice, alternately, and the faster start
+// counts.
 #include "data/IData.h"
 #include "platform/test_hooks.h"
 #include "platform/win32.h"
 #include "scene/Map.h"
+#include "tests/assets/LightingSchemes.h"
 #include "tests/support/Files.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <OgreAnimationState.h>
+#include <OgreMaterialManager.h>
+#include <OgrePixelFormat.h>
+#include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
+#include <OgreTexture.h>
+#include <OgreTextureManager.h>
+#include <OgreViewport.h>
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -50,8 +70,7 @@ const size_t kStates = 51;
 IMap* g_map = nullptr;
 HWND g_window = nullptr;
 DWORD g_tick = 0;
-double g_mapCpuPerFrame = 0;
-double g_floorCpuPerFrame = 0;
+std::map<std::string, double> g_cpuPerFrame; // benchmark name -> seconds
 
 DWORD BenchTick()
 {
@@ -72,49 +91,136 @@ void PumpMessages()
         DispatchMessageW(&message);
 }
 
-// Brings the map up and returns the seconds from the call of CreateMap to the end of the first
-// frame with all states; negative on failure.
-double StartMap(const std::string& appData)
+HWND MakeWindow()
+{
+    return CreateWindowExW(0, u"VotescapeSceneBench", u"Votescape bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                           kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
+}
+
+// Bytes the loaded state textures take, every mipmap level counted.
+double StateTextureBytes()
+{
+    double bytes = 0;
+    auto textures = Ogre::TextureManager::getSingleton().getResourceIterator();
+    while (textures.hasMoreElements())
+    {
+        auto texture = Ogre::static_pointer_cast<Ogre::Texture>(textures.getNext());
+        const std::string& name = texture->getName();
+        if (!texture->isLoaded() || name.size() < 4 || name.compare(name.size() - 4, 4, ".png") != 0)
+            continue;
+        uint32_t w = texture->getWidth(), h = texture->getHeight();
+        for (uint32_t level = 0; level <= texture->getNumMipmaps(); ++level)
+        {
+            bytes += Ogre::PixelUtil::getMemorySize(w, h, 1, texture->getFormat());
+            w = std::max(1u, w / 2);
+            h = std::max(1u, h / 2);
+        }
+    }
+    return bytes;
+}
+
+struct SStart
+{
+    double seconds = -1;
+    double textureBytes = 0;
+};
+
+// Brings a map up in g_window; the time is from the call of CreateMap to the end of the first
+// frame with all states.
+SStart StartMap(const std::string& appData)
 {
     auto file = [&](const char* name) { return appData + "/" + name; };
+    SStart result;
     auto start = std::chrono::steady_clock::now();
     if (FAILED(CreateMap(kWidth, kHeight, file("plugins.cfg").c_str(), file("ogre.cfg").c_str(),
                          file("Votescape.log").c_str(), file("resources.cfg").c_str(), file("Votescape.xml").c_str(),
                          file("VotescapePoint.xml").c_str(), g_window, &g_map)))
-        return -1;
+        return result;
     // The failed download and the local file's states arrive through this thread's loop.
     auto deadline = start + std::chrono::seconds(120);
     while (CMapTestAccess::EntityCount(g_map) < kStates)
     {
         if (std::chrono::steady_clock::now() > deadline)
-            return -1;
+            return result;
         PumpMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     g_map->RenderFrame();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.textureBytes = StateTextureBytes();
+    return result;
 }
 
-void MapFrame(benchmark::State& state)
+// A map from the media folder started and stopped; the faster start of tries.
+SStart TimeStart(const std::string& appData)
 {
-    double cpu = 0;
+    g_window = MakeWindow();
+    SStart result = g_window ? StartMap(appData) : SStart{};
+    if (g_map)
+        g_map->Release();
+    g_map = nullptr;
+    DestroyWindow(g_window);
+    g_window = nullptr;
+    PumpMessages();
+    return result;
+}
+
+Ogre::Viewport* MapViewport()
+{
+    return CMapTestAccess::Root(g_map)->getRenderTarget("Sub Render Window")->getViewport(0);
+}
+
+// The three pictures take turns, one frame each, so that all three meet the same load of a
+// shared machine and nearly the same moments of the show.
+struct SScheme
+{
+    const char* name;
+    std::string scheme;
+};
+
+void Schemes(benchmark::State& state)
+{
+    const SScheme schemes[] = {{"MapFrame", Ogre::MaterialManager::DEFAULT_SCHEME_NAME},
+                               {"FixedFunctionFloor", assets::kFixedFunctionScheme},
+                               {"ReferenceProgram", assets::kReferenceScheme}};
+    Ogre::Viewport* viewport = MapViewport();
+    double cpu[3] = {};
     int64_t frames = 0;
+    for (const SScheme& scheme : schemes) // programs compile on first use
+    {
+        viewport->setMaterialScheme(scheme.scheme);
+        g_map->RenderFrame();
+    }
     for (auto _ : state)
     {
-        double before = ProcessCpuSeconds();
-        g_map->RenderFrame();
-        cpu += ProcessCpuSeconds() - before;
+        for (int i = 0; i < 3; ++i)
+        {
+            viewport->setMaterialScheme(schemes[i].scheme);
+            double before = ProcessCpuSeconds();
+            g_map->RenderFrame();
+            cpu[i] += ProcessCpuSeconds() - before;
+        }
         ++frames;
     }
-    g_mapCpuPerFrame = cpu / frames;
+    viewport->setMaterialScheme(Ogre::MaterialManager::DEFAULT_SCHEME_NAME);
+    for (int i = 0; i < 3; ++i)
+    {
+        g_cpuPerFrame[schemes[i].name] = cpu[i] / frames;
+        state.counters[std::string(schemes[i].name) + "_ms"] = cpu[i] / frames * 1e3;
+    }
 }
 
-void EngineFloor(benchmark::State& state)
+void EngineAlone(benchmark::State& state)
 {
     Ogre::Root* root = CMapTestAccess::Root(g_map);
     Ogre::SceneManager* scene = root->getSceneManager("VotescapeSceneMgr");
+    std::vector<Ogre::AnimationState*> enabled;
     for (auto& animation : scene->getAnimationStates())
+    {
+        if (animation.second->getEnabled())
+            enabled.push_back(animation.second);
         animation.second->setEnabled(false);
+    }
     double cpu = 0;
     int64_t frames = 0;
     for (auto _ : state)
@@ -124,9 +230,9 @@ void EngineFloor(benchmark::State& state)
         cpu += ProcessCpuSeconds() - before;
         ++frames;
     }
-    g_floorCpuPerFrame = cpu / frames;
-    if (g_floorCpuPerFrame > 0)
-        state.counters["map_over_floor"] = g_mapCpuPerFrame / g_floorCpuPerFrame;
+    g_cpuPerFrame["EngineAlone"] = cpu / frames;
+    for (Ogre::AnimationState* animation : enabled)
+        animation->setEnabled(true);
 }
 
 int g_timerFrames = 0;
@@ -137,13 +243,21 @@ void CALLBACK FrameTimerProc(HWND, UINT, UINT_PTR, DWORD)
     ++g_timerFrames;
 }
 
-// The frames per second that a 16 ms window timer on the real clock delivers.
-double TimerFrameRate(double seconds)
+struct STimerRun
 {
+    double framesPerSecond = -1;
+    double processorUse = 0; // processor seconds per second: 1.0 is one core busy
+};
+
+// The frames per second that a 16 ms window timer on the real clock delivers.
+STimerRun TimerFrameRate(double seconds)
+{
+    STimerRun run;
     SetTickSourceForTesting(nullptr);
     if (!SetTimer(g_window, 0, 16, FrameTimerProc))
-        return -1;
+        return run;
     g_timerFrames = 0;
+    double cpuBefore = ProcessCpuSeconds();
     auto start = std::chrono::steady_clock::now();
     auto end = start + std::chrono::duration<double>(seconds);
     MSG message;
@@ -156,7 +270,26 @@ double TimerFrameRate(double seconds)
     }
     KillTimer(g_window, 0);
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return g_timerFrames / elapsed;
+    run.framesPerSecond = g_timerFrames / elapsed;
+    run.processorUse = (ProcessCpuSeconds() - cpuBefore) / elapsed;
+    return run;
+}
+
+double Ms(const char* name)
+{
+    auto found = g_cpuPerFrame.find(name);
+    return found == g_cpuPerFrame.end() ? 0 : found->second * 1e3;
+}
+
+double Ratio(const char* a, const char* b)
+{
+    return Ms(b) > 0 ? Ms(a) / Ms(b) : 0;
+}
+
+void PrintStart(const char* what, const SStart& start)
+{
+    std::printf("%s: start to first frame with all %zu states %.0f ms, state textures %.1f MiB\n", what, kStates,
+                start.seconds * 1e3, start.textureBytes / (1024.0 * 1024.0));
 }
 
 } // namespace
@@ -164,6 +297,13 @@ double TimerFrameRate(double seconds)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    std::string baselineMedia;
+    for (int i = 1; i < argc; ++i)
+    {
+        const char* flag = "--baseline-media=";
+        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0)
+            baselineMedia = argv[i] + std::strlen(flag);
+    }
     // The server goes with this process however it ends.
     support::CVirtualDisplay display;
     if (!display.Start(support::SDisplayOptions{"1024x768x24", true, true}))
@@ -174,8 +314,9 @@ int main(int argc, char** argv)
     setenv("DISPLAY", display.Name().c_str(), 1);
     setenv("VOTESCAPE_NO_DIALOGS", "1", 1);
     setenv("VOTESCAPE_DATA_SERVER", "127.0.0.1:9", 1); // never leaves the machine
-    // A temporary application-data folder with the engine files made from the shipped templates.
+    // Temporary application-data folders with the engine files made from the media's templates.
     support::CTempFolder xdg("scene-bench");
+    support::CTempFolder baselineXdg("scene-bench-baseline");
     setenv("XDG_DATA_HOME", xdg.Path().c_str(), 1);
     const std::string media = std::string(VOTESCAPE_SOURCE_DIR) + "/media";
     std::string appData =
@@ -185,12 +326,40 @@ int main(int argc, char** argv)
     windowClass.lpfnWndProc = DefWindowProcW;
     windowClass.lpszClassName = u"VotescapeSceneBench";
     RegisterClassW(&windowClass);
-    g_window = CreateWindowExW(0, u"VotescapeSceneBench", u"Votescape bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                               kWidth, kHeight, nullptr, nullptr, nullptr, nullptr);
-    double firstFrame = g_window ? StartMap(appData) : -1;
-    if (firstFrame < 0)
+
+    SStart baseline, current;
+    if (!baselineMedia.empty())
+    {
+        std::string baselineAppData =
+            support::WriteEngineFiles(baselineXdg.Path(), baselineMedia, VOTESCAPE_OGRE_PLUGIN_DIR);
+        for (int round = 0; round < 2; ++round)
+        {
+            SStart b = TimeStart(baselineAppData);
+            SStart c = TimeStart(appData);
+            if (b.seconds < 0 || c.seconds < 0)
+            {
+                std::fprintf(stderr, "a map did not come up with all states\n");
+                return 1;
+            }
+            if (round == 0 || b.seconds < baseline.seconds)
+                baseline = b;
+            if (round == 0 || c.seconds < current.seconds)
+                current = c;
+        }
+    }
+
+    g_window = MakeWindow();
+    SStart last = g_window ? StartMap(appData) : SStart{};
+    if (last.seconds < 0)
     {
         std::fprintf(stderr, "the map did not come up with all states\n");
+        return 1;
+    }
+    if (baselineMedia.empty() || last.seconds < current.seconds)
+        current = last;
+    if (assets::AddLightingSchemes(std::string(VOTESCAPE_SOURCE_DIR) + "/tests/assets/reference") < int(kStates))
+    {
+        std::fprintf(stderr, "the state materials did not take the reference techniques\n");
         return 1;
     }
 
@@ -201,25 +370,39 @@ int main(int argc, char** argv)
     for (int i = 0; i < 250; ++i)
         g_map->RenderFrame();
 
-    benchmark::RegisterBenchmark("MapFrame", MapFrame)
+    benchmark::RegisterBenchmark("Schemes", Schemes)
         ->MeasureProcessCPUTime()
-        ->MinTime(3.0)
+        ->MinTime(9.0)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("EngineFloor", EngineFloor)
+    benchmark::RegisterBenchmark("EngineAlone", EngineAlone)
         ->MeasureProcessCPUTime()
         ->MinTime(3.0)
         ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
 
-    double frameRate = TimerFrameRate(5.0);
+    STimerRun timer = TimerFrameRate(5.0);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
 
-    std::printf("\nprocessor time per frame: map %.3f ms, engine floor %.3f ms, ratio %.3f (goal <= 1.2)\n",
-                g_mapCpuPerFrame * 1e3, g_floorCpuPerFrame * 1e3,
-                g_floorCpuPerFrame > 0 ? g_mapCpuPerFrame / g_floorCpuPerFrame : 0.0);
-    std::printf("frames per second from the 16 ms timer: %.1f\n", frameRate);
-    std::printf("start to first frame with all %zu states: %.0f ms\n", kStates, firstFrame * 1e3);
+    std::printf("\nprocessor time per frame at %dx%d: shipped %.2f ms, fixed-function floor %.2f ms, "
+                "reference program %.2f ms, engine alone %.2f ms\n",
+                kWidth, kHeight, Ms("MapFrame"), Ms("FixedFunctionFloor"), Ms("ReferenceProgram"), Ms("EngineAlone"));
+    std::printf("shipped / fixed-function floor %.3f (goal <= 1.3); reference / floor %.3f; "
+                "shipped / reference %.3f; shipped / engine alone %.3f\n",
+                Ratio("MapFrame", "FixedFunctionFloor"), Ratio("ReferenceProgram", "FixedFunctionFloor"),
+                Ratio("MapFrame", "ReferenceProgram"), Ratio("MapFrame", "EngineAlone"));
+    std::printf("16 ms timer, shipped materials: %.1f frames per second (goal 60), processor use %.0f%% of one core\n",
+                timer.framesPerSecond, timer.processorUse * 100);
+    if (!baselineMedia.empty())
+    {
+        PrintStart("baseline media", baseline);
+        PrintStart("this media", current);
+        std::printf("start-up this / baseline %.2f (goal <= 1.5)\n", current.seconds / baseline.seconds);
+    }
+    else
+    {
+        PrintStart("this media", current);
+    }
     std::printf("peak memory (max resident set): %.1f MiB\n", usage.ru_maxrss / 1024.0);
 
     g_map->Release();

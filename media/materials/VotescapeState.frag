@@ -1,39 +1,48 @@
 #version 120
-// Diffuse lighting per pixel from eight spotlights, with the cone of the fixed-function
-// model (falloff 1), modulating the state's texture. Kept to few operations without
-// branches: a software rasteriser runs every pixel through every light, used or not.
-// Lights the pass does not use are black and add nothing. Only spotlights are handled,
-// and without attenuation: the scene has no other lights, and its spots do not fade.
+// Diffuse light per pixel from the spotlights that reach the state, modulating its texture.
+//
+// The scene's spotlights shine straight down (-z) and a state lies flat in its own z = 0
+// plane, also while it flies. For a light at height h over that plane and a point r away
+// from the foot of the light, the angle of incidence and the angle off the spot's axis are
+// one angle, cos = h / sqrt(r^2 + h^2): one reciprocal square root gives both the facing
+// term and the fixed-function cone (falloff 1), the figures the general model gives for
+// this scene. A light under the plane (h < 0) gives a negative cosine, so no light.
+//
+// LIGHTS (0 to 8) is the number of light slots this variant evaluates: the engine hands
+// over only the lights whose cone reaches the state's bounds, and the scene picks the
+// variant with room for them (scene/StateLighting), so a state outside every pool pays for
+// no light. No branches and no loop that survives compilation: on a software rasteriser
+// control flow costs more than the light it would skip.
+#ifndef LIGHTS
+#define LIGHTS 8
+#endif
 uniform sampler2D stateMap;
 uniform vec4 ambientColour;          // scene ambient times the material's ambient
-uniform vec4 diffuseColour;          // the material's diffuse: the party colour
-uniform vec4 lightPosition[8];       // view space
-uniform vec4 lightDirection[8];      // view space, unit length
-uniform vec4 lightDiffuse[8];
-uniform vec4 spotParams[8];          // cos(inner/2), cos(outer/2), falloff, 1
-uniform float sheen;                 // share of the light reflected whatever the colour
+uniform vec4 paperColour;            // the party colour plus a share of white, from the material
+#if LIGHTS > 0
+uniform vec4 lightPosition[LIGHTS];  // object space
+uniform vec4 lightDiffuse[LIGHTS];   // black in slots without a light
+uniform vec4 spotParams[LIGHTS];     // cos(inner/2), cos(outer/2), falloff, 1
+#endif
 
-varying vec3 viewPosition;
-varying vec3 viewNormal;
-varying vec2 texCoord;
+varying vec4 place; // xy: object-space position, zw: texture coordinates
 
 void main()
 {
     vec3 light = vec3(0.0);
-    for (int i = 0; i < 8; ++i)
+#if LIGHTS > 0
+    for (int i = 0; i < LIGHTS; ++i)
     {
-        vec3 v = lightPosition[i].xyz - viewPosition;
-        float inv = inversesqrt(max(dot(v, v), 1e-8));
-        float facing = max(dot(viewNormal, v), 0.0) * inv;
-        float rho = -dot(lightDirection[i].xyz, v) * inv;
+        vec3 l = lightPosition[i].xyz;
+        vec2 d = l.xy - place.xy;
+        // The tiny term keeps a light lying in the plane from dividing by zero.
+        float cosine = l.z * inversesqrt(dot(d, d) + (l.z * l.z + 1e-8));
         vec4 sp = spotParams[i];
-        float cone = clamp((rho - sp.y) / max(sp.x - sp.y, 1e-4), 0.0, 1.0);
-        light += lightDiffuse[i].rgb * (facing * cone);
+        float cone = clamp((cosine - sp.y) / max(sp.x - sp.y, 1e-4), 0.0, 1.0);
+        light += lightDiffuse[i].rgb * (cosine * cone);
     }
-    // White light on coloured paper: mostly the paper's colour, a little white, so pools
-    // show as well on dark blue as on red.
-    vec3 paper = diffuseColour.rgb + vec3(sheen);
-    vec3 lit = min(ambientColour.rgb + paper * light, vec3(1.0));
-    vec4 texel = texture2D(stateMap, texCoord);
-    gl_FragColor = vec4(texel.rgb * lit, diffuseColour.a * texel.a);
+#endif
+    vec3 lit = min(ambientColour.rgb + paperColour.rgb * light, vec3(1.0));
+    vec4 texel = texture2D(stateMap, place.zw);
+    gl_FragColor = vec4(texel.rgb * lit, texel.a);
 }

@@ -1,18 +1,13 @@
 #version 120
-// Hands the view-space position and normal on, so that the fragment program lights per pixel.
+// Hands on the position in the state's own plane and the texture coordinates, in one
+// varying: a software rasteriser pays for every interpolated component. A state's vertices
+// all lie in its z = 0 plane (object space), so x and y are the whole position.
 uniform mat4 worldViewProj;
-uniform mat4 worldView;
 
-varying vec3 viewPosition;
-varying vec3 viewNormal;
-varying vec2 texCoord;
+varying vec4 place; // xy: object-space position, zw: texture coordinates
 
 void main()
 {
     gl_Position = worldViewProj * gl_Vertex;
-    viewPosition = (worldView * gl_Vertex).xyz;
-    // Every vertex of a state has the same normal, so it stays unit length when
-    // interpolated and the fragment program need not normalise it.
-    viewNormal = normalize(mat3(worldView) * gl_Normal);
-    texCoord = gl_MultiTexCoord0.xy;
+    place = vec4(gl_Vertex.xy, gl_MultiTexCoord0.xy);
 }

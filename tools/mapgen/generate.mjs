@@ -407,6 +407,9 @@ const PARTY_COLOURS = {
 };
 // Share of the scene's ambient light a state reflects: low, so the spotlights stand out.
 const AMBIENT = 0.5;
+// Share of white in the light a state reflects, whatever its colour (the lighting program's
+// paper colour is the party colour plus this).
+const SHEEN = 0.3;
 
 export function fileStem(name) {
   return name.replace(/ /g, '_');
@@ -427,6 +430,7 @@ function materialScript(names) {
       out.push('{');
       out.push(`    set $ambient "${c.map((v) => f(v * AMBIENT)).join(' ')}"`);
       out.push(`    set $diffuse "${c.map(f).join(' ')}"`);
+      out.push(`    set $paper "${c.map((v) => f(v + SHEEN)).join(' ')} 1"`);
       out.push(`    set $texture "${fileStem(name)}.png"`);
       out.push('}');
       out.push('');
