@@ -65,9 +65,14 @@ int AddLightingSchemes(const std::string& referenceFolder)
         *reference = *shipped;
         reference->setName(kReferenceScheme);
         reference->setSchemeName(kReferenceScheme);
-        // The programs' default parameters bind what they need.
-        reference->getPass(0)->setVertexProgram("VotescapeStateReferenceVP");
-        reference->getPass(0)->setFragmentProgram("VotescapeStateReferenceFP");
+        // Dropped first: a program set over another takes over its parameters of the same
+        // names, bindings and all (the shipped lightPosition is in object space). The
+        // reference programs' default parameters bind what they need.
+        Ogre::Pass* pass = reference->getPass(0);
+        pass->setVertexProgram("");
+        pass->setFragmentProgram("");
+        pass->setVertexProgram("VotescapeStateReferenceVP");
+        pass->setFragmentProgram("VotescapeStateReferenceFP");
 
         // A material already in use loads its new techniques with it.
         material->reload();

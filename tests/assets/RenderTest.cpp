@@ -3,6 +3,7 @@
 // pointing down), and checks that the materials compile and light per pixel: every
 // spotlight makes a bright, round pool of light on the map.
 #include "AssetFiles.h"
+#include "scene/StateLighting.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <OGRE/Ogre.h>
@@ -94,6 +95,7 @@ protected:
 
         s_scene = s_root->createSceneManager("DefaultSceneManager", "AssetRenderMgr");
         s_scene->setAmbientLight(Ogre::ColourValue(1, 1, 1, 1));
+        InstallStateLighting(s_scene); // as the scene: each state lit by the lights that reach it
         s_camera = s_scene->createCamera("AssetRenderCam");
         s_camera->setNearClipDistance(5);
         s_camera->setAspectRatio(float(kWidth) / kHeight);
@@ -231,13 +233,19 @@ TEST_F(AssetRender, EveryStateMaterialRunsTheLightingPrograms)
             ASSERT_NE(best, nullptr) << prefix << Stem(name);
             EXPECT_TRUE(best->getPass(0)->hasFragmentProgram())
                 << prefix << Stem(name) << " fell back to per-vertex lighting";
-            if (best->getPass(0)->hasFragmentProgram())
+            // The full technique and its lighter twins, all runnable, all on the state's texture.
+            for (const char* technique : {"lights8", "lights0", "lights1", "lights2", "lights4"})
             {
-                EXPECT_EQ(best->getPass(0)->getTextureUnitState(0)->getTextureName(), Stem(name) + ".png");
+                Ogre::Technique* t = material->getTechnique(technique);
+                ASSERT_NE(t, nullptr) << prefix << Stem(name) << " " << technique;
+                EXPECT_TRUE(t->isSupported()) << prefix << Stem(name) << " " << technique;
+                EXPECT_EQ(t->getPass(0)->getTextureUnitState(0)->getTextureName(), Stem(name) + ".png");
             }
+            EXPECT_EQ(best, material->getTechnique("lights8"));
         }
     }
-    for (const char* program : {"VotescapeStateVP", "VotescapeStateFP"})
+    for (const char* program : {"VotescapeStateVP", "VotescapeStateFP", "VotescapeStateFP0", "VotescapeStateFP1",
+                                "VotescapeStateFP2", "VotescapeStateFP4"})
     {
         auto gpu = Ogre::GpuProgramManager::getSingleton().getByName(program, "General");
         ASSERT_TRUE(gpu) << program;
