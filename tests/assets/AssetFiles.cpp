@@ -222,10 +222,10 @@ std::map<std::string, std::string> ReadMaterials(const std::string& folder)
     return materials;
 }
 
-bool PngSize(const std::string& path, long& width, long& height)
+bool PngSize(const std::string& path, long& width, long& height, int* bitDepth, int* colourType)
 {
     std::ifstream in(path, std::ios::binary);
-    unsigned char head[24] = {};
+    unsigned char head[26] = {};
     if (!in.read(reinterpret_cast<char*>(head), sizeof head))
         return false;
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -236,6 +236,10 @@ bool PngSize(const std::string& path, long& width, long& height)
     };
     width = be32(16);
     height = be32(20);
+    if (bitDepth)
+        *bitDepth = head[24];
+    if (colourType)
+        *colourType = head[25];
     return true;
 }
 

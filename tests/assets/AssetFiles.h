@@ -43,8 +43,9 @@ std::map<std::string, std::string> ReadMaterials(const std::string& folder);
 // The files named by "source" in the program declarations of the *.material scripts.
 std::vector<std::string> ProgramSources(const std::string& folder);
 
-// Width and height from a PNG file's IHDR chunk; false when it is not a PNG.
-bool PngSize(const std::string& path, long& width, long& height);
+// Width and height from a PNG file's IHDR chunk, and if asked its bit depth and colour type
+// (0 for grey); false when it is not a PNG.
+bool PngSize(const std::string& path, long& width, long& height, int* bitDepth = nullptr, int* colourType = nullptr);
 
 // Map-unit centre of a state's outline, computed as the scene does (bounding box,
 // integer halves).

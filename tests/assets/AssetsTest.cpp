@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <sys/stat.h>
@@ -93,8 +94,8 @@ TEST(AssetGeometry, EveryMeshIsDrawable)
         ASSERT_FALSE(g.triangles.empty());
         EXPECT_GE(g.texPoints.size(), g.points.size());
         EXPECT_EQ(g.texDetails, 1);
-        EXPECT_TRUE(g.texWidth > 0 && g.texWidth <= 256) << g.texWidth;
-        EXPECT_TRUE(g.texHeight > 0 && g.texHeight <= 256) << g.texHeight;
+        EXPECT_TRUE(g.texWidth > 0 && g.texWidth <= 2048) << g.texWidth;
+        EXPECT_TRUE(g.texHeight > 0 && g.texHeight <= 2048) << g.texHeight;
 
         int outside = 0;
         for (auto [x, y] : g.points)
@@ -141,6 +142,40 @@ TEST(AssetTextures, EveryTextureHasTheSizeOfItsTexDetail)
         EXPECT_EQ(width, g.texWidth);
         EXPECT_EQ(height, g.texHeight);
     }
+}
+
+// Close-ups come from 350 map units above a state's centre with a 45 degree field of view,
+// so 290 units fill the screen's height: at 1920x1080 that is 3.7 pixels a unit. Every state
+// gets one density (small ones more), chosen so that all textures with their mipmaps stay
+// within 64 MiB once loaded: grey PNGs, which the engine keeps at one byte a texel.
+TEST(AssetTextures, CloseUpsAreSharpWithinTheMemoryBudget)
+{
+    ASSERT_EQ(Docs().error, "");
+    const double pixelsPerUnit = 1080 / (2 * 350 * std::tan(M_PI / 8));
+    double bytes = 0;
+    for (const Geometry& g : Docs().geometry)
+    {
+        SCOPED_TRACE(g.name);
+        long width = 0, height = 0;
+        int depth = 0, colour = -1;
+        ASSERT_TRUE(PngSize(MediaDir() + "/textures/states/" + Stem(g.name) + ".png", width, height, &depth, &colour));
+        EXPECT_EQ(depth, 8);
+        EXPECT_EQ(colour, 0) << "not grey: the engine would keep more than a byte a texel";
+        EXPECT_EQ(width % 4, 0);
+        EXPECT_EQ(height % 4, 0);
+        for (long w = width, h = height;; w = std::max(1L, w / 2), h = std::max(1L, h / 2))
+        {
+            bytes += double(w) * h;
+            if (w == 1 && h == 1)
+                break;
+        }
+        // Texels per map unit from the texture points across the state's widest extent.
+        auto [minX, maxX] = std::minmax_element(g.points.begin(), g.points.end());
+        auto [minU, maxU] = std::minmax_element(g.texPoints.begin(), g.texPoints.end());
+        double texelsPerUnit = double(maxU->first - minU->first) / double(std::max(1L, maxX->first - minX->first));
+        EXPECT_LE(pixelsPerUnit / texelsPerUnit, 4.8) << "screen pixels per texel in a close-up at 1920x1080";
+    }
+    EXPECT_LE(bytes, 64.0 * 1024 * 1024) << "state textures with mipmaps";
 }
 
 TEST(AssetMaterials, EveryStateHasItsThreeMaterialsWithItsTexture)

@@ -315,4 +315,36 @@ TEST_F(AssetRender, EveryStateShowsInItsColourWhereItBelongs)
     }
 }
 
+// Close-ups as the saver shows them, 350 units above a state's centre (screenshots
+// assets-closeup-<state>.png): the name is lettered near the middle, dark on light paper,
+// and its ink edges are crisp, a texel of the texture spanning at most a few pixels.
+TEST_F(AssetRender, CloseUpsShowTheNameSharp)
+{
+    for (Ogre::SceneNode* node : s_lightNodes)
+        node->setPosition(-5000, -5000, 180);
+    for (const char* name : {"Alaska", "Vermont", "Kansas"})
+    {
+        SCOPED_TRACE(name);
+        auto [x, y] = s_centres.at(name);
+        Render(float(x), float(y), 350, std::string("assets-closeup-") + name + ".png");
+        // Ink in the middle third of the picture, and the steepest step between
+        // neighbouring pixels there: a blurred name changes over many pixels.
+        int darkest = 765, brightest = 0, steepest = 0;
+        for (int py = kHeight / 3; py < 2 * kHeight / 3; ++py)
+        {
+            for (int px = kWidth / 3; px < 2 * kWidth / 3; ++px)
+            {
+                const uint8_t* p = &m_pixels[(size_t(py) * kWidth + px) * 4];
+                const uint8_t* q = p + 4;
+                darkest = std::min(darkest, p[0] + p[1] + p[2]);
+                brightest = std::max(brightest, p[0] + p[1] + p[2]);
+                steepest = std::max(steepest, std::abs((p[0] + p[1] + p[2]) - (q[0] + q[1] + q[2])));
+            }
+        }
+        EXPECT_LT(darkest, brightest / 2) << "no name in the middle of the close-up";
+        // Today a step is about 40% of the range; textures of 256 pixels managed under 15%.
+        EXPECT_GT(steepest, (brightest - darkest) / 4) << "no sharp edge in the middle of the close-up";
+    }
+}
+
 } // namespace

@@ -12,7 +12,7 @@ import * as topojson from 'topojson-client';
 import earcut from 'earcut';
 import { PNG } from 'pngjs';
 import { geoAlbersUsa } from 'd3-geo';
-import { textWidth, forEachTextPixel, GLYPH_H } from './font.mjs';
+import { capHeightPerSize, textWidth, renderText } from './lettering.mjs';
 import { ELECTION, source, RESULTS } from './results2024.mjs';
 
 const require = createRequire(import.meta.url);
@@ -29,14 +29,28 @@ const MAP_SIZE = 10000;
 const SPACING = Number(process.env.MAPGEN_SPACING || 70);
 // Islands smaller than this (square map units, ~0.25 km² each) are left out.
 const MIN_RING_AREA = 12;
-// Texture: longest side in pixels, and a margin so the outline never touches the edge.
-const TEX_MAX = 256;
+// Textures: one density (texels per map unit) for every state, so that every close-up is
+// equally sharp: the highest that keeps all state textures, with their mipmaps, within
+// TEX_BUDGET bytes once loaded (one byte a texel). A close-up from 350 units shows 290 units
+// of height (45 degree field of view); at 1920x1080 one texel per pixel would take
+// TEX_DENSITY_MAX, which is also the most any state gets. A state whose long side would have
+// fewer than TEX_SMALL texels gets that many (up to TEX_DENSITY_MAX), so small states are sharp
+// at little cost; no side exceeds TEX_MAX. A margin keeps the outline off the edge.
+const TEX_BUDGET = Number(process.env.MAPGEN_TEXTURE_BUDGET || 56 * 1024 * 1024);
+const TEX_DENSITY_MAX = 1080 / (2 * 350 * Math.tan(Math.PI / 8));
+const TEX_SMALL = 768;
+const TEX_MAX = 2048;
 const TEX_PAD = 3;
-// Widths in map units of the dark rim along the outline and of its fade inwards, and the
-// widest a state's name may be (a close-up from 350 units above shows about 400 units).
+// Widths in map units of the dark rim along the outline and of its fade inwards, of the
+// graticule's lines, and the widest a state's name may be (a close-up from 350 units above
+// shows about 400 units).
 const RIM_WIDTH = 6;
 const RIM_FADE = 25;
+const GRID_WIDTH = 1.5;
 const NAME_MAX_WIDTH = 360;
+// Half the map a close-up shows around a state's centre on a 4:3 screen, less a margin.
+const CLOSE_UP_HALF_WIDTH = 185;
+const CLOSE_UP_HALF_HEIGHT = 130;
 // Labels shorter than the name, where the name would be too small to read.
 const LABELS = { 'District of Columbia': 'DC' };
 
@@ -221,14 +235,19 @@ function triangulate(name, polygons, spacing) {
 
 // ---------------------------------------------------------------- textures
 
-function textureLayout(points) {
+function extent(points) {
   let left = Infinity, right = -Infinity, bottom = Infinity, top = -Infinity;
   for (const [x, y] of points) {
     left = Math.min(left, x); right = Math.max(right, x);
     bottom = Math.min(bottom, y); top = Math.max(top, y);
   }
-  const w = right - left, h = top - bottom;
-  const k = (TEX_MAX - 2 * TEX_PAD) / Math.max(w, h, 1);
+  return { left, right, bottom, top, w: right - left, h: top - bottom };
+}
+
+function textureLayout(points, density) {
+  const { left, top, w, h } = extent(points);
+  const long = Math.max(w, h, 1);
+  const k = Math.min(TEX_DENSITY_MAX, (TEX_MAX - 2 * TEX_PAD) / long, Math.max(density, (TEX_SMALL - 2 * TEX_PAD) / long));
   const roundUp4 = (v) => Math.min(TEX_MAX, Math.max(16, Math.ceil(v / 4) * 4));
   return {
     left, top, k,
@@ -236,6 +255,27 @@ function textureLayout(points) {
     height: roundUp4(h * k + 2 * TEX_PAD),
     toPixel: (x, y) => [TEX_PAD + (x - left) * k, TEX_PAD + (top - y) * k],
   };
+}
+
+// Bytes a texture takes once loaded: one byte a texel, every mipmap level.
+function textureBytes(layout) {
+  let bytes = 0;
+  for (let w = layout.width, h = layout.height; ; w = Math.max(1, w >> 1), h = Math.max(1, h >> 1)) {
+    bytes += w * h;
+    if (w === 1 && h === 1) return bytes;
+  }
+}
+
+// The highest density whose textures fit the budget (bisection, so the same every run).
+function chooseDensity(states) {
+  const total = (d) => states.reduce((sum, s) => sum + textureBytes(textureLayout(s.points, d)), 0);
+  let lo = 0.05, hi = TEX_DENSITY_MAX;
+  if (total(hi) <= TEX_BUDGET) return hi;
+  for (let i = 0; i < 40; ++i) {
+    const mid = (lo + hi) / 2;
+    if (total(mid) <= TEX_BUDGET) lo = mid; else hi = mid;
+  }
+  return lo;
 }
 
 // Inside mask of the rings (even-odd), sampled at pixel centres.
@@ -285,35 +325,51 @@ function distanceInside(mask, width, height) {
   return d;
 }
 
+// The 1 degree graticule, antialiased: each line deposits its width along its length.
 function drawGraticule(img, layout, value) {
-  const { width, height } = layout;
+  const { width, height, k } = layout;
+  const cover = new Float32Array(width * height);
+  const lineWidth = Math.max(1, GRID_WIDTH * k);
   const toPix = (lon, lat) => {
     const p = albers([lon, lat]);
     if (!p) return null;
     const x = (p[0] - MAP.minx) * MAP.scale, y = (MAP.maxy - p[1]) * MAP.scale;
     return layout.toPixel(x, y);
   };
-  const plot = (x, y) => {
-    const px = Math.round(x), py = Math.round(y);
-    if (px >= 0 && py >= 0 && px < width && py < height) img[py * width + px] = value;
+  const deposit = (x, y, amount) => {
+    const x0 = Math.floor(x - 0.5), y0 = Math.floor(y - 0.5);
+    const fx = x - 0.5 - x0, fy = y - 0.5 - y0;
+    const add = (px, py, a) => { if (px >= 0 && py >= 0 && px < width && py < height) cover[py * width + px] += a; };
+    add(x0, y0, amount * (1 - fx) * (1 - fy));
+    add(x0 + 1, y0, amount * fx * (1 - fy));
+    add(x0, y0 + 1, amount * (1 - fx) * fy);
+    add(x0 + 1, y0 + 1, amount * fx * fy);
   };
   const line = (sample) => {
     let prev = null;
     for (let t = 0; t <= 1000; ++t) {
       const p = sample(t / 1000);
-      if (p && prev && Math.hypot(p[0] - prev[0], p[1] - prev[1]) < 40) {
-        const steps = Math.ceil(Math.hypot(p[0] - prev[0], p[1] - prev[1]) * 2) + 1;
-        for (let s = 0; s <= steps; ++s) plot(prev[0] + (p[0] - prev[0]) * s / steps, prev[1] + (p[1] - prev[1]) * s / steps);
+      if (p && prev && Math.hypot(p[0] - prev[0], p[1] - prev[1]) < 40 * k / 0.2) {
+        const len = Math.hypot(p[0] - prev[0], p[1] - prev[1]);
+        const steps = Math.ceil(len * 4);
+        for (let s = 0; s < steps; ++s) {
+          deposit(prev[0] + (p[0] - prev[0]) * (s + 0.5) / steps, prev[1] + (p[1] - prev[1]) * (s + 0.5) / steps, lineWidth * len / steps);
+        }
       }
       prev = p;
     }
   };
   for (let lon = -180; lon <= -60; ++lon) line((t) => toPix(lon, 15 + t * 57));
   for (let lat = 15; lat <= 72; ++lat) line((t) => toPix(-180 + t * 120, lat));
+  for (let i = 0; i < img.length; ++i) {
+    const a = Math.min(1, cover[i]);
+    if (a > 0) img[i] = Math.round(img[i] + (value - img[i]) * a);
+  }
 }
 
 // Places the name as large as fits wholly inside the state (and no wider than a close-up
 // shows), near the middle of the texture, which is where the camera looks at the state.
+// Sizes are capital heights in map units, each a step of 15% up from 5.
 function placeName(name, dist, layout) {
   const { width, height, k } = layout;
   const words = name.toUpperCase().split(' ');
@@ -321,7 +377,8 @@ function placeName(name, dist, layout) {
   for (let cut = 1; cut < words.length; ++cut) layouts.push([words.slice(0, cut).join(' '), words.slice(cut).join(' ')]);
   if (words.length >= 3) layouts.push(words);
   // Summed-area table of pixels too close to the outline for text.
-  const clearance = 3;
+  const size = Math.min(width, height) / k;
+  const clearance = Math.max(3, Math.min(4, size * 0.05) * k);
   const sat = new Int32Array((width + 1) * (height + 1));
   for (let y = 0; y < height; ++y) {
     for (let x = 0; x < width; ++x) {
@@ -331,20 +388,30 @@ function placeName(name, dist, layout) {
   }
   const badIn = (x, y, w, h) => sat[(y + h) * (width + 1) + x + w] - sat[y * (width + 1) + x + w] - sat[(y + h) * (width + 1) + x] + sat[y * (width + 1) + x];
   const cx = width / 2, cy = height / 2;
+  const perSize = capHeightPerSize();
   let best = null;
-  for (let scale = 16; scale >= 1; --scale) {
+  for (let step = 24; step >= 0; --step) {
+    const capUnits = 5 * Math.pow(1.15, step);
+    const cap = capUnits * k;
+    if (cap < 5) break; // too small to read even close up
     for (const lines of layouts) {
-      const lineGap = 3 * scale;
-      const bw = Math.max(...lines.map(textWidth)) * scale + 2;
-      const bh = lines.length * GLYPH_H * scale + (lines.length - 1) * lineGap + 2;
-      if (bw > width * 0.8 || bh > height || (scale > 1 && bw > NAME_MAX_WIDTH * k)) continue;
-      for (let y = 0; y + bh <= height; ++y) {
-        for (let x = 0; x + bw <= width; ++x) {
+      const gap = Math.round(cap * 0.45);
+      const halo = Math.max(1, Math.round(cap * 0.08));
+      const textW = Math.max(...lines.map((t) => textWidth(t, cap / perSize)));
+      const bw = Math.ceil(textW) + 2 * halo + 2;
+      const bh = Math.ceil(lines.length * cap + (lines.length - 1) * gap) + 2 * halo + 2;
+      if (bw > width * 0.8 || bh > height || bw > NAME_MAX_WIDTH * k) continue;
+      const stride = Math.max(1, Math.round(cap / 6));
+      for (let y = 0; y + bh <= height; y += stride) {
+        for (let x = 0; x + bw <= width; x += stride) {
           if (badIn(x, y, bw, bh)) continue;
-          // Each step of size is worth moving a fifth of a close-up's width from the middle.
-          const off = Math.hypot(x + bw / 2 - cx, y + bh / 2 - cy) / k;
-          const score = off / (NAME_MAX_WIDTH / 5) - scale + (lines.length - 1) * 0.3;
-          if (!best || score < best.score) best = { score, x: x + 1, y: y + 1, lines, scale, lineGap };
+          // Every 15 units of height are worth moving a fifth of a close-up's width from the
+          // middle; a name that the close-up (4:3 or wider) would cut comes last.
+          const dx = Math.abs(x + bw / 2 - cx) / k, dy = Math.abs(y + bh / 2 - cy) / k;
+          const cut = dx + bw / 2 / k > CLOSE_UP_HALF_WIDTH || dy + bh / 2 / k > CLOSE_UP_HALF_HEIGHT;
+          const score = Math.hypot(dx, dy) / (NAME_MAX_WIDTH / 5) - capUnits / 15 + (lines.length - 1) * 0.3 +
+            (cut ? 1000 : 0);
+          if (!best || score < best.score) best = { score, x, y, bw, bh, lines, cap, gap, halo };
         }
       }
     }
@@ -352,24 +419,35 @@ function placeName(name, dist, layout) {
   return best;
 }
 
-function drawName(img, width, height, placement, value, halo) {
-  const { lines, scale, lineGap } = placement;
-  const blockW = Math.max(...lines.map(textWidth)) * scale;
-  const pixels = [];
-  lines.forEach((text, n) => {
-    const x0 = placement.x + Math.floor((blockW - textWidth(text) * scale) / 2);
-    const y0 = placement.y + n * (GLYPH_H * scale + lineGap);
-    forEachTextPixel(text, (fx, fy) => {
-      for (let dy = 0; dy < scale; ++dy) for (let dx = 0; dx < scale; ++dx) pixels.push([x0 + fx * scale + dx, y0 + fy * scale + dy]);
-    });
-  });
-  for (const [x, y] of pixels) {
-    for (let dy = -1; dy <= 1; ++dy) for (let dx = -1; dx <= 1; ++dx) {
-      const px = x + dx, py = y + dy;
-      if (px >= 0 && py >= 0 && px < width && py < height) img[py * width + px] = halo;
+// The name in ink, on a halo of paper that keeps it readable over the graticule.
+function drawName(img, width, placement, ink, paper) {
+  const { x, y, bw, bh, lines, cap, gap, halo } = placement;
+  const inner = renderText(lines, cap, gap, bw - 2 * halo - 2, bh - 2 * halo - 2);
+  const iw = bw - 2 * halo - 2;
+  const at = (px, py) => (px < 0 || py < 0 || px >= iw || py >= bh - 2 * halo - 2 ? 0 : inner[py * iw + px]);
+  // Halo: the coverage spread by halo pixels (separable maximum).
+  const rows = new Float32Array(bw * bh);
+  for (let py = 0; py < bh; ++py) {
+    for (let px = 0; px < bw; ++px) {
+      let m = 0;
+      for (let d = -halo; d <= halo; ++d) m = Math.max(m, at(px + d - halo - 1, py - halo - 1));
+      rows[py * bw + px] = m;
     }
   }
-  for (const [x, y] of pixels) if (x >= 0 && y >= 0 && x < width && y < height) img[y * width + x] = value;
+  for (let py = 0; py < bh; ++py) {
+    for (let px = 0; px < bw; ++px) {
+      let m = 0;
+      for (let d = -halo; d <= halo; ++d) {
+        const qy = py + d;
+        if (qy >= 0 && qy < bh) m = Math.max(m, rows[qy * bw + px]);
+      }
+      const i = (y + py) * width + x + px;
+      const c = at(px - halo - 1, py - halo - 1);
+      let v = img[i] + (paper - img[i]) * m;
+      v += (ink - v) * c;
+      img[i] = Math.round(v);
+    }
+  }
 }
 
 function renderTexture(name, rings, layout) {
@@ -391,7 +469,7 @@ function renderTexture(name, rings, layout) {
     else if (d < rim + fade) img[i] = Math.round(EDGE + (Math.max(img[i], PAPER - 8) - EDGE) * (d - rim) / fade);
   }
   const placement = placeName(LABELS[name] || name, dist, layout);
-  if (placement) drawName(img, width, height, placement, INK, PAPER);
+  if (placement) drawName(img, width, placement, INK, PAPER);
   else console.warn(`${name}: no room for the name`);
   const png = new PNG({ width, height, colorType: 0, inputColorType: 0, bitDepth: 8 });
   png.data = Buffer.from(img);
@@ -504,9 +582,14 @@ function main() {
       polygons.push(rings.map((r) => densify(r, SPACING)));
     }
     const { points, tris, method } = triangulate(name, polygons, SPACING);
-    const layout = textureLayout(points);
-    const tex = points.map(([x, y]) => layout.toPixel(x, y).map(Math.round));
-    states.push({ name, polygons, points, tris, method, layout, tex });
+    states.push({ name, polygons, points, tris, method });
+  }
+  const density = chooseDensity(states);
+  let loadedBytes = 0;
+  for (const s of states) {
+    s.layout = textureLayout(s.points, density);
+    s.tex = s.points.map(([x, y]) => s.layout.toPixel(x, y).map(Math.round));
+    loadedBytes += textureBytes(s.layout);
   }
   states.sort((a, b) => (a.name < b.name ? -1 : 1));
   const names = states.map((s) => s.name);
@@ -548,7 +631,8 @@ function main() {
   const fallback = states.filter((s) => s.method !== 'cdt').map((s) => s.name);
   console.log(`states ${states.length}, points ${nPts}, triangles ${nTris}, longest edge ${maxEdge.toFixed(0)}, ` +
     `smallest angle ${minAngle.toFixed(2)}, slivers ${slivers}, earcut fallback [${fallback.join(', ')}]`);
-  console.log(`VotescapePoint.xml ${(geometry.length / 1024 / 1024).toFixed(2)} MiB, textures ${(texBytes / 1024).toFixed(0)} KiB`);
+  console.log(`VotescapePoint.xml ${(geometry.length / 1024 / 1024).toFixed(2)} MiB, textures ${(texBytes / 1024).toFixed(0)} KiB, ` +
+    `${density.toFixed(3)} texels per map unit, ${(loadedBytes / 1024 / 1024).toFixed(1)} MiB once loaded with mipmaps`);
 }
 
 main();
