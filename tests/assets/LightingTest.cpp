@@ -24,6 +24,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -144,10 +145,10 @@ protected:
     static std::array<int, 5> LightsPerState()
     {
         std::array<int, 5> counts{};
-        auto objects = CMapTestAccess::Root(s_map)->getSceneManager("VotescapeSceneMgr")->getMovableObjectIterator("ManualObject");
-        while (objects.hasMoreElements())
+        Ogre::SceneManager* scene = CMapTestAccess::Root(s_map)->getSceneManager("VotescapeSceneMgr");
+        for (const auto& entry : scene->getMovableObjects("ManualObject"))
         {
-            size_t n = objects.getNext()->queryLights().size();
+            size_t n = entry.second->queryLights().size();
             ++counts[n <= 2 ? n : n <= 4 ? 3 : 4];
         }
         return counts;
