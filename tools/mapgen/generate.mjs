@@ -36,7 +36,7 @@ const MIN_RING_AREA = 12;
 // TEX_DENSITY_MAX, which is also the most any state gets. A state whose long side would have
 // fewer than TEX_SMALL texels gets that many (up to TEX_DENSITY_MAX), so small states are sharp
 // at little cost; no side exceeds TEX_MAX. A margin keeps the outline off the edge.
-const TEX_BUDGET = Number(process.env.MAPGEN_TEXTURE_BUDGET || 56 * 1024 * 1024);
+const TEX_BUDGET = Number(process.env.MAPGEN_TEXTURE_BUDGET || 36 * 1024 * 1024);
 const TEX_DENSITY_MAX = 1080 / (2 * 350 * Math.tan(Math.PI / 8));
 const TEX_SMALL = 768;
 const TEX_MAX = 2048;
