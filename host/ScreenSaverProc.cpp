@@ -34,8 +34,14 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         return 1;
 
     case WM_SIZE:
+        // A window of our own resized by its user, or a borrowed one by its owner (a monitor
+        // that changed mode): the picture follows at once.
+        if (g_map)
+            g_map->Resize(LOWORD(lParam), HIWORD(lParam));
+        return 1;
+
     case WM_ERASEBKGND:
-        // The engine paints the whole client area, at the size the map was created with.
+        // The engine paints the whole client area.
         return 1;
 
     case WM_PAINT: {

@@ -10,6 +10,8 @@ struct IMap : IUnknown
     virtual bool HandleMessage(UINT message, UINT wParam, UINT lParam) = 0;
     virtual void RenderFrame() = 0;
     virtual HRESULT GetData(IData** data) = 0;
+    // The window changed size (WM_SIZE): the picture, the camera and the overlay follow it.
+    virtual void Resize(int width, int height) = 0;
 
 protected:
     virtual ~IMap() = default;

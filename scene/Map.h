@@ -6,6 +6,7 @@
 #include "scene/FrameRateDisplay.h"
 #include "scene/IMap.h"
 #include "scene/IStateEntity.h"
+#include "scene/OverlayLayout.h"
 #include "simple/RefPtr.h"
 
 #include <string>
@@ -48,6 +49,7 @@ public:
     bool HandleMessage(UINT message, UINT wParam, UINT lParam) override;
     void RenderFrame() override;
     HRESULT GetData(IData** data) override;
+    void Resize(int width, int height) override;
 
     // IData_Events, delivered by the loader through the window thread's message loop.
     void OnStateReady(const char* name) override;
@@ -117,6 +119,7 @@ private:
     int m_height = 0;
     DWORD m_lastFrameTick = 0; // start of the previous frame; 0 before the first
     CFrameRateDisplay m_frameRate; // shown with -fps only
+    COverlayLayout m_overlayLayout;
     Simple::CRefPtr<IData> m_data;
     Simple::CRefPtr<IData> m_failedData;
     std::vector<Ogre::SceneNode*> m_lightNodes;

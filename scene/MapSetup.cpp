@@ -183,6 +183,8 @@ HRESULT CMap::Initialize(int width, int height, const char* pluginFile, const ch
         Simple::LogLine("Votescape::Created Overlay");
         if (ScreenSaverShowsFrameRate())
             m_frameRate.Create();
+        // Every overlay, the frame rate's too, laid out for the window it is drawn in.
+        m_overlayLayout.Apply((int)m_viewport->getActualWidth(), (int)m_viewport->getActualHeight());
 
         SetupLights();
         Simple::LogLine("Votescape::Created Lights");
@@ -318,6 +320,7 @@ HRESULT CMap::SetupOverlay()
     while (fonts.hasMoreElements())
         fonts.getNext()->load();
     overlay->show();
+    m_overlayLayout.Capture();
     HRESULT hr = CheckOverlay();
     if (FAILED(hr))
         return hr;
@@ -421,11 +424,34 @@ void CMap::RenderFrame()
         }
         m_frameRate.FrameRendered(now);
         m_root->renderOneFrame();
+        m_overlayLayout.FrameRendered();
     }
     catch (const Ogre::Exception& error)
     {
         // A frame runs inside a timer message: the engine's failure must not end the saver.
         // The scene is left as it is and no further frame is drawn.
+        LogEngineException(error);
+        m_sceneReady = false;
+    }
+}
+
+void CMap::Resize(int width, int height)
+{
+    if (!m_sceneReady || width <= 0 || height <= 0)
+        return;
+    try
+    {
+        // The window is the host's, so the engine does not look up its size itself
+        // (windowMovedOrResized leaves an external window's size alone): it is told the size,
+        // and resizes the viewport, which the camera's aspect ratio follows (automatic since
+        // set-up). The window itself is not touched.
+        m_renderWindow->resize((unsigned)width, (unsigned)height);
+        m_width = (int)m_renderWindow->getWidth();
+        m_height = (int)m_renderWindow->getHeight();
+        m_overlayLayout.Apply((int)m_viewport->getActualWidth(), (int)m_viewport->getActualHeight());
+    }
+    catch (const Ogre::Exception& error)
+    {
         LogEngineException(error);
         m_sceneReady = false;
     }

@@ -20,4 +20,5 @@ void CMap::FillStatePanel(IStateData* state)
     SetCaption("RepublicanPolling", Simple::FormatString("%s %d%%", m_republicanName.c_str(), republican).c_str());
     SetCaption("DemocratPolling", Simple::FormatString("%s %d%%", m_democratName.c_str(), democrat).c_str());
     SetCaption("StateVotes", Simple::FormatString("%d Electoral Votes", votes).c_str());
+    m_overlayLayout.ContentChanged();
 }

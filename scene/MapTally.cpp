@@ -101,4 +101,5 @@ void CMap::ShowTally(const STally& tally)
     if (m_data)
         m_data->GetDate(date);
     SetCaption("Date", Simple::FormatString("%s", date.c_str()).c_str());
+    m_overlayLayout.ContentChanged();
 }

@@ -84,4 +84,10 @@ unsigned GetDownloadDeadlineMs()
     return deadline;
 }
 
+bool LogsOverlayRectangles()
+{
+    static const bool logs = !FromEnvironment("VOTESCAPE_LOG_OVERLAY", "").empty();
+    return logs;
+}
+
 } // namespace Simple

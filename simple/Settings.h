@@ -21,4 +21,8 @@ const std::string& GetRenderSystemName();
 // the poll document may take (30000). Tests shorten it.
 unsigned GetDownloadDeadlineMs();
 
+// VOTESCAPE_LOG_OVERLAY set (to anything): the map logs where each overlay element was drawn
+// after every layout, for tests and for looking into a layout that went wrong.
+bool LogsOverlayRectangles();
+
 } // namespace Simple

@@ -26,6 +26,9 @@ std::recursive_mutex g_trapLock;
 std::atomic<bool> g_trapping{false};
 std::atomic<bool> g_trapped{false};
 
+// X_ConfigureWindow of <X11/Xproto.h>, whose types collide with the Windows names.
+const unsigned char kConfigureWindowRequest = 12;
+
 int OnError(Display* display, XErrorEvent* error)
 {
     if (g_trapping)
@@ -33,6 +36,10 @@ int OnError(Display* display, XErrorEvent* error)
         g_trapped = true;
         return 0;
     }
+    // The engine told the size of a window it does not own (RenderWindow::resize) also
+    // configures window None on its own connection: expected, and nothing to report.
+    if (error->error_code == BadWindow && error->request_code == kConfigureWindowRequest && error->resourceid == 0)
+        return 0;
     char text[128] = "";
     XGetErrorText(display, error->error_code, text, sizeof text);
     std::fprintf(stderr, "votescape: X error: %s (request %d.%d)\n", text, error->request_code, error->minor_code);

@@ -22,6 +22,7 @@ struct SFakeMapCounters
     int created = 0;
     int frames = 0;
     int destroyed = 0;
+    int width = 0, height = 0; // the last size handed to Resize
 };
 SFakeMapCounters g_counters;
 
@@ -47,6 +48,11 @@ public:
     bool HandleMessage(UINT, UINT, UINT) override { return false; }
     void RenderFrame() override { ++g_counters.frames; }
     HRESULT GetData(IData**) override { return E_NOTIMPL; }
+    void Resize(int width, int height) override
+    {
+        g_counters.width = width;
+        g_counters.height = height;
+    }
 };
 
 DWORD g_now = 1000;
@@ -148,7 +154,9 @@ TEST_F(HostProc, CreatesOneMapWithTheSixPathsAndDrivesItUntilDestroyed)
     AdvanceAndPump(16);
     EXPECT_GE(g_counters.frames, 2);
 
-    EXPECT_EQ(SendMessageW(m_window, WM_SIZE, 0, 0), 1);
+    EXPECT_EQ(SendMessageW(m_window, WM_SIZE, SIZE_RESTORED, LPARAM(505 | (283 << 16))), 1);
+    EXPECT_EQ(g_counters.width, 505);
+    EXPECT_EQ(g_counters.height, 283);
     EXPECT_EQ(SendMessageW(m_window, WM_ERASEBKGND, 0, 0), 1);
 
     ASSERT_TRUE(DestroyWindow(m_window));
