@@ -1,6 +1,7 @@
 // The saver window's procedure: creates the map with the window, drives it with a 16 ms
 // timer, and releases it when the window goes.
 #include "host/HostState.h"
+#include "host/LogClaim.h"
 
 namespace
 {
@@ -29,6 +30,7 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 
     case WM_DESTROY:
         g_map.Reset();
+        ReleaseLogClaim(); // the log is closed with the map
         if (g_frameTimer != 0)
             KillTimer(window, kFrameTimerId);
         return 1;

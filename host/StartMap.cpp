@@ -1,6 +1,8 @@
 // Start-up: the six application-data paths, then the map at the window's size.
 #include "host/HostState.h"
+#include "host/LogClaim.h"
 #include "host/StartupReport.h"
+#include "simple/Random.h"
 #include "simple/SString.h"
 
 #include <cstdlib>
@@ -50,7 +52,7 @@ void StartMap(HWND window)
     if (g_map)
         return;
 
-    std::srand((unsigned)std::time(nullptr));
+    Simple::SeedRandom();
 
     RECT rect = {0, 0, 0, 0};
     GetWindowRect(window, &rect);
@@ -72,6 +74,8 @@ void StartMap(HWND window)
     std::string narrow[kFileCount];
     for (int i = 0; i < kFileCount; ++i)
         narrow[i] = ToNarrow(paths[i]);
+    // Savers running side by side (one per monitor) each keep a whole log of their own.
+    narrow[kLogFileIndex] = ClaimLogFile(narrow[kLogFileIndex]);
 
     HRESULT result = E_FAIL;
     try

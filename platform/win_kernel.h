@@ -26,6 +26,9 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 // Any thread.
 DWORD GetCurrentThreadId();
 
+// Identifier of the calling process (its process id). Any thread.
+DWORD GetCurrentProcessId();
+
 // Starts a thread running start(parameter). Security attributes are ignored; flags other than
 // 0 (run at once) are not supported (ERROR_INVALID_PARAMETER). Returns a handle that
 // CloseHandle releases and that WaitForSingleObject can wait on; closing it does not stop or
@@ -91,6 +94,41 @@ DWORD GetFileAttributesW(LPCWSTR path);
 // ERROR_ALREADY_EXISTS when anything is there, ERROR_PATH_NOT_FOUND when the parent is missing,
 // ERROR_ACCESS_DENIED when not allowed. Security attributes are ignored. Any thread.
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
+
+// File handles: a subset of CreateFileW and LockFileEx, enough to hold a lock on a file for
+// as long as a handle is open. The handle is closed with CloseHandle; nothing is read or
+// written through it.
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+#define FILE_SHARE_READ 0x00000001u
+#define FILE_SHARE_WRITE 0x00000002u
+#define FILE_SHARE_DELETE 0x00000004u
+#define OPEN_ALWAYS 4u
+#define LOCKFILE_FAIL_IMMEDIATELY 0x00000001u
+#define LOCKFILE_EXCLUSIVE_LOCK 0x00000002u
+
+typedef struct _OVERLAPPED
+{
+    ULONG_PTR Internal;
+    ULONG_PTR InternalHigh;
+    DWORD Offset; // where the locked range starts
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+} OVERLAPPED, *LPOVERLAPPED;
+
+// Opens the UTF-16 path (creating the file when missing: only OPEN_ALWAYS is supported) for
+// the given access; share modes, security attributes, flags and template are accepted and
+// not enforced. INVALID_HANDLE_VALUE with the last error as GetFileAttributesW sets it when it
+// fails. Any thread.
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
+                   DWORD creation, DWORD flags, HANDLE templateFile);
+
+// Locks bytes of the file from the overlapped offset, for any process and any other handle
+// (a lock of the open file, fcntl F_OFD_SETLK), until UnlockFileEx or the handle is closed;
+// the range may lie beyond the end of the file. Only LOCKFILE_FAIL_IMMEDIATELY is supported:
+// a range locked elsewhere fails with ERROR_LOCK_VIOLATION. An exclusive lock needs a handle
+// opened with GENERIC_WRITE (a POSIX rule; Windows also takes GENERIC_READ). Any thread.
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytesLow, DWORD bytesHigh, LPOVERLAPPED overlapped);
 
 // --- Text ---------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "scene/StateLighting.h"
 
 #include "simple/Log.h"
+#include "simple/Random.h"
 #include "simple/SString.h"
 #include "simple/Settings.h"
 #include "simple/UnknownImpl.h"
@@ -136,7 +137,7 @@ HRESULT CMap::Initialize(int width, int height, const char* pluginFile, const ch
                          const char* logFile, const char* resourcesFile, const char* dataFile,
                          const char* geometryFile, HWND window)
 {
-    std::srand((unsigned)std::time(nullptr));
+    Simple::SeedRandom();
     m_modeStartTick = GetTickCount();
     m_width = width;
     m_height = height;

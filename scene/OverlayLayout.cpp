@@ -312,6 +312,7 @@ void COverlayLayout::FrameRendered()
         Ogre::OverlayElement* element = FindElement(name);
         if (!element)
             continue;
+        std::string caption;
         float left = element->_getDerivedLeft() * w, top = element->_getDerivedTop() * h;
         float right = left + element->_getWidth() * w, bottom = top + element->_getHeight() * h;
         if (auto* text = dynamic_cast<Ogre::TextAreaOverlayElement*>(element))
@@ -324,9 +325,11 @@ void COverlayLayout::FrameRendered()
                 left -= textWidth / 2;
             right = left + textWidth;
             bottom = top + text->getCharHeight() * m_current.scale;
+            caption = " \"" + text->getCaption().asUTF8() + "\"";
         }
-        Simple::LogLine(Simple::FormatString("CMap - Overlay element %s: %d %d %d %d", name, (int)std::floor(left),
-                                             (int)std::floor(top), (int)std::ceil(right), (int)std::ceil(bottom))
+        Simple::LogLine(Simple::FormatString("CMap - Overlay element %s: %d %d %d %d%s", name, (int)std::floor(left),
+                                             (int)std::floor(top), (int)std::ceil(right), (int)std::ceil(bottom),
+                                             caption.c_str())
                             .c_str());
     }
 }

@@ -43,7 +43,8 @@ public:
     void Apply(int width, int height);
 
     // After a frame has been drawn: logs the rectangle of each element in window pixels (left
-    // top right bottom; for text, of the caption drawn), once per layout, when the setting
+    // top right bottom; for text, of the caption drawn, followed by the caption in double
+    // quotes), once per layout and once after captions changed, when the setting
     // asks for it (Simple::LogsOverlayRectangles).
     void FrameRendered();
 

@@ -1,13 +1,17 @@
-// GetFileAttributesW and CreateDirectoryW over stat() and mkdir(). Paths arrive in UTF-16 in
+// GetFileAttributesW and CreateDirectoryW over stat() and mkdir(); file handles that hold
+// locks. Paths arrive in UTF-16 in
 // the Windows manner, so '\' is read as a separator and written to the file system as '/'
 // (a Windows path cannot contain a '\' in a name, so nothing is lost). errno becomes the
 // Windows error codes the callers test for.
+#include "platform/kernel/objects.h"
 #include "platform/win_kernel.h"
 
 #include <cerrno>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -119,4 +123,71 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES)
         return FALSE;
     }
     return TRUE;
+}
+
+namespace
+{
+
+// The object behind a file handle: the open file, closed with the last reference.
+class FileObject : public platform::KernelObject
+{
+public:
+    explicit FileObject(int fd) : KernelObject(true, false), m_fd(fd) {}
+    ~FileObject() override { close(m_fd); }
+    int Fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD creation, DWORD, HANDLE)
+{
+    std::string native;
+    if (creation != OPEN_ALWAYS || !ToNativePath(path, native))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    int mode = (access & GENERIC_WRITE) ? ((access & GENERIC_READ) ? O_RDWR : O_WRONLY) : O_RDONLY;
+    int fd = open(native.c_str(), mode | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+    {
+        SetLastError(ErrorFromErrno(errno, native));
+        return INVALID_HANDLE_VALUE;
+    }
+    return platform::PublishHandle(new FileObject(fd));
+}
+
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD, DWORD bytesLow, DWORD bytesHigh, LPOVERLAPPED overlapped)
+{
+    if (!overlapped || !(flags & LOCKFILE_FAIL_IMMEDIATELY))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    platform::KernelObject* object = platform::ReferenceHandle(file);
+    if (!object)
+        return FALSE;
+    auto* opened = dynamic_cast<FileObject*>(object);
+    BOOL locked = FALSE;
+    if (!opened)
+        SetLastError(ERROR_INVALID_HANDLE);
+    else
+    {
+        struct flock range = {};
+        range.l_type = (flags & LOCKFILE_EXCLUSIVE_LOCK) ? F_WRLCK : F_RDLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = off_t((uint64_t(overlapped->OffsetHigh) << 32) | overlapped->Offset);
+        range.l_len = off_t((uint64_t(bytesHigh) << 32) | bytesLow);
+        // An open-file lock: it belongs to this handle, not to the process, so another
+        // descriptor of the same file closing in this process does not release it.
+        if (fcntl(opened->Fd(), F_OFD_SETLK, &range) == 0)
+            locked = TRUE;
+        else
+            SetLastError((errno == EAGAIN || errno == EACCES) ? ERROR_LOCK_VIOLATION : ErrorFromErrno(errno, ""));
+    }
+    object->Release();
+    return locked;
 }

@@ -2,6 +2,8 @@
 #include "platform/kernel/objects.h"
 #include "platform/win_kernel.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -33,6 +35,11 @@ void* RunThread(void* argument)
 }
 
 } // namespace
+
+DWORD GetCurrentProcessId()
+{
+    return DWORD(getpid());
+}
 
 DWORD GetCurrentThreadId()
 {

@@ -192,3 +192,29 @@ TEST_F(HostProc, FailedOrThrowingCreationIsReportedAndTheSaverStillTicks)
 }
 
 } // namespace
+
+TEST_F(HostProc, ASecondSaverRunningBesideTheFirstWritesALogOfItsOwn)
+{
+    // Another saver holds Votescape.log (its claim, as ClaimLogFile makes it).
+    const std::string folder = m_appData + "/Quillmere/Votescape/";
+    std::u16string first;
+    for (char c : folder + "Votescape.log")
+        first.push_back(char16_t(c));
+    HANDLE other = CreateFileW(first.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_ALWAYS, 0, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    OVERLAPPED far = {};
+    far.OffsetHigh = 0x7FFFFFFF;
+    ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &far));
+
+    ASSERT_TRUE(CreateSaverWindow());
+    ASSERT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(g_calls[0].paths[2], folder + "Votescape-2.log");
+    ASSERT_TRUE(DestroyWindow(m_window));
+
+    // Once the other saver has ended, the next one writes Votescape.log again.
+    CloseHandle(other);
+    ASSERT_TRUE(CreateSaverWindow());
+    ASSERT_EQ(g_calls.size(), 2u);
+    EXPECT_EQ(g_calls[1].paths[2], folder + "Votescape.log");
+}

@@ -1,7 +1,8 @@
 // Kernel stand-ins across real threads: handles, events, critical sections, counters, the
-// last error and the tick source.
+// last error, the tick source and file locks.
 #include "platform/test_hooks.h"
 #include "platform/win32.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -143,3 +144,54 @@ TEST(Kernel, TickCountFollowsTheTestSourceAndReturnsToTheClock)
 }
 
 } // namespace
+
+namespace
+{
+
+std::u16string Utf16(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end()); // ASCII paths only
+}
+
+} // namespace
+
+TEST(Kernel, ALockedRangeOfAFileIsRefusedToEveryOtherHandleUntilItsHandleCloses)
+{
+    support::CTempFolder folder("lock");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::u16string path = Utf16(folder.Path() + "\\claimed.log"); // '\' as on Windows
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE first = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS, 0, nullptr);
+    HANDLE second = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS, 0, nullptr);
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    ASSERT_NE(second, INVALID_HANDLE_VALUE);
+    EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "OPEN_ALWAYS creates the file";
+
+    const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY;
+    OVERLAPPED far = {};
+    far.OffsetHigh = 0x7FFFFFFF; // beyond the end of the file
+    EXPECT_TRUE(LockFileEx(first, flags, 0, 1, 0, &far));
+    SetLastError(0);
+    EXPECT_FALSE(LockFileEx(second, flags, 0, 1, 0, &far));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_LOCK_VIOLATION));
+    OVERLAPPED elsewhere = {};
+    EXPECT_TRUE(LockFileEx(second, flags, 0, 1, 0, &elsewhere)) << "another range is free";
+
+    // A third descriptor of the file opened and closed meanwhile (the engine writing its log)
+    // leaves the lock in place.
+    HANDLE third = CreateFileW(path.c_str(), GENERIC_WRITE, share, nullptr, OPEN_ALWAYS, 0, nullptr);
+    ASSERT_NE(third, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(third));
+    EXPECT_FALSE(LockFileEx(second, flags, 0, 1, 0, &far));
+
+    EXPECT_TRUE(CloseHandle(first));
+    EXPECT_TRUE(LockFileEx(second, flags, 0, 1, 0, &far));
+    EXPECT_TRUE(CloseHandle(second));
+
+    EXPECT_FALSE(LockFileEx(second, flags, 0, 1, 0, &far));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(CreateFileW(Utf16(folder.Path() + "/missing/x.log").c_str(), GENERIC_READ, share, nullptr,
+                          OPEN_ALWAYS, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+}
