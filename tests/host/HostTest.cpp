@@ -203,9 +203,9 @@ TEST_F(HostProc, ASecondSaverRunningBesideTheFirstWritesALogOfItsOwn)
     HANDLE other = CreateFileW(first.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_ALWAYS, 0, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    OVERLAPPED far = {};
-    far.OffsetHigh = 0x7FFFFFFF;
-    ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &far));
+    OVERLAPPED beyondEnd = {};
+    beyondEnd.OffsetHigh = 0x7FFFFFFF;
+    ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &beyondEnd));
 
     ASSERT_TRUE(CreateSaverWindow());
     ASSERT_EQ(g_calls.size(), 1u);

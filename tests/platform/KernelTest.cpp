@@ -168,11 +168,11 @@ TEST(Kernel, ALockedRangeOfAFileIsRefusedToEveryOtherHandleUntilItsHandleCloses)
     EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << "OPEN_ALWAYS creates the file";
 
     const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY;
-    OVERLAPPED far = {};
-    far.OffsetHigh = 0x7FFFFFFF; // beyond the end of the file
-    EXPECT_TRUE(LockFileEx(first, flags, 0, 1, 0, &far));
+    OVERLAPPED beyondEnd = {};
+    beyondEnd.OffsetHigh = 0x7FFFFFFF; // beyond the end of the file
+    EXPECT_TRUE(LockFileEx(first, flags, 0, 1, 0, &beyondEnd));
     SetLastError(0);
-    EXPECT_FALSE(LockFileEx(second, flags, 0, 1, 0, &far));
+    EXPECT_FALSE(LockFileEx(second, flags, 0, 1, 0, &beyondEnd));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_LOCK_VIOLATION));
     OVERLAPPED elsewhere = {};
     EXPECT_TRUE(LockFileEx(second, flags, 0, 1, 0, &elsewhere)) << "another range is free";
@@ -182,13 +182,13 @@ TEST(Kernel, ALockedRangeOfAFileIsRefusedToEveryOtherHandleUntilItsHandleCloses)
     HANDLE third = CreateFileW(path.c_str(), GENERIC_WRITE, share, nullptr, OPEN_ALWAYS, 0, nullptr);
     ASSERT_NE(third, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(CloseHandle(third));
-    EXPECT_FALSE(LockFileEx(second, flags, 0, 1, 0, &far));
+    EXPECT_FALSE(LockFileEx(second, flags, 0, 1, 0, &beyondEnd));
 
     EXPECT_TRUE(CloseHandle(first));
-    EXPECT_TRUE(LockFileEx(second, flags, 0, 1, 0, &far));
+    EXPECT_TRUE(LockFileEx(second, flags, 0, 1, 0, &beyondEnd));
     EXPECT_TRUE(CloseHandle(second));
 
-    EXPECT_FALSE(LockFileEx(second, flags, 0, 1, 0, &far));
+    EXPECT_FALSE(LockFileEx(second, flags, 0, 1, 0, &beyondEnd));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
     EXPECT_EQ(CreateFileW(Utf16(folder.Path() + "/missing/x.log").c_str(), GENERIC_READ, share, nullptr,
                           OPEN_ALWAYS, 0, nullptr),
