@@ -63,12 +63,20 @@ public:
     std::string date, republican, democrat;
 };
 
-// The shipped geometry, parsed once.
+// The states of the shipped geometry, parsed once: each state's name with no points (reading
+// points is fuzzed through the geometry bytes of the input; here it would only slow each run).
 XMLDocument& ShippedGeometry()
 {
     static XMLDocument* document = [] {
+        XMLDocument shipped;
+        shipped.ParseFile(VOTESCAPE_SOURCE_DIR "/media/data/VotescapePoint.xml");
+        std::string names = "<VotescapePoints>";
+        for (const XMLNode* state : shipped.GetChild("VotescapePoints")->children)
+            names += "<state name='" + std::string(state->GetAttribute("name")->text) + "'/>";
+        names += "</VotescapePoints>";
+        shipped.Close();
         auto* parsed = new XMLDocument;
-        parsed->ParseFile(VOTESCAPE_SOURCE_DIR "/media/data/VotescapePoint.xml");
+        parsed->ParseString(names.c_str());
         return parsed;
     }();
     return *document;
