@@ -73,26 +73,26 @@ stop_xvfb() {
   xvfb_pid=""
 }
 
-# Waits up to $2 tenths of a second for process $1 to end; sets status ("exit N", "signal NAME"
-# or "running") and took (tenths).
+# Waits up to $2 tenths of a second for process $1 (a child of this shell) to end; sets status
+# ("exit N", "signal NAME", or "running" when it had to be killed) and took (tenths). A timer
+# kills it at the limit; waiting on the child itself sees its end exactly (a leader thread that
+# has ended while the others are still going down is no end yet).
 wait_end() {
-  local pid=$1 limit=$2
-  took=0
-  while kill -0 "$pid" 2>/dev/null && [ "$took" -lt "$limit" ]; do
-    # A zombie has ended: wait reaps it below.
-    [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" = "Z" ] && break
-    sleep 0.1
-    took=$((took + 1))
-  done
-  if kill -0 "$pid" 2>/dev/null && [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" != "Z" ]; then
-    status="running"
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    return
-  fi
+  local pid=$1 limit=$2 marker="$out/overdue.$1" begin code
+  begin=$(date +%s%N)
+  rm -f "$marker"
+  (sleep "$(awk -v t="$limit" 'BEGIN {print t / 10}')"; kill -0 "$pid" 2>/dev/null && touch "$marker" &&
+    kill -KILL "$pid" 2>/dev/null) &
+  local timer=$!
   wait "$pid"
-  local code=$?
-  if [ "$code" -gt 128 ]; then
+  code=$?
+  kill "$timer" 2>/dev/null
+  wait "$timer" 2>/dev/null
+  took=$((($(date +%s%N) - begin) / 100000000))
+  if [ -e "$marker" ]; then
+    status="running"
+    rm -f "$marker"
+  elif [ "$code" -gt 128 ]; then
     status="signal $(kill -l $((code - 128)))"
   else
     status="exit $code"
