@@ -84,7 +84,7 @@ wait_end() {
   (sleep "$(awk -v t="$limit" 'BEGIN {print t / 10}')"; kill -0 "$pid" 2>/dev/null && touch "$marker" &&
     kill -KILL "$pid" 2>/dev/null) &
   local timer=$!
-  wait "$pid"
+  wait "$pid" 2>/dev/null
   code=$?
   kill "$timer" 2>/dev/null
   wait "$timer" 2>/dev/null
