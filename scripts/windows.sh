@@ -23,12 +23,12 @@ prefix=$(scripts/windows-deps.sh)
 echo "Windows dependencies: $prefix"
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/windows/toolchain-mingw64.cmake" \
-  -DVOTESCAPE_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=$tests \
+  -DVOTESCAPE_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
   -DVOTESCAPE_GTEST_SOURCE=/usr/src/googletest >/dev/null
 if [ $tests = ON ]; then
   cmake --build "$build" -j"$jobs"
 else
-  cmake --build "$build" -j"$jobs" --target votescape
+  cmake --build "$build" -j"$jobs" --target votescape saver_probe
 fi
 
 # The folder: the saver, the engine's plug-ins (loaded by name, so listed here), every DLL

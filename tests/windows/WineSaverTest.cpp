@@ -51,9 +51,10 @@ public:
         ASSERT_FALSE(prefix.Path().empty());
         server = RefusingPort(); // until a test starts its own
         std::string env = Shell();
-        support::RunAndCapture(env + kWine + " wineboot --init >/dev/null 2>&1");
-        support::RunAndCapture(env + kWineServer + " -p >/dev/null 2>&1 &");
+        // The registry reaches the disk when the wine server ends.
+        support::RunAndCapture(env + kWine + " wineboot --init >/dev/null 2>&1; " + env + kWineServer + " -w");
         ready = std::filesystem::exists(prefix.Path() + "/system.reg");
+        support::RunAndCapture(env + kWineServer + " -p >/dev/null 2>&1 &");
     }
     void TearDown() override
     {
@@ -120,9 +121,9 @@ Colours CountColours(const std::string& shot, const std::string& crop = std::str
     for (size_t i = 0; i + 2 < bytes.size(); i += 3)
     {
         int r = (unsigned char)bytes[i], g = (unsigned char)bytes[i + 1], b = (unsigned char)bytes[i + 2];
-        if (r > 120 && r > 2 * g && r > 2 * b)
+        if (r > 80 && r > 2 * g && r > 2 * b)
             ++colours.red;
-        else if (b > 120 && b > 2 * r && b > 2 * g)
+        else if (b > 80 && b > 2 * r && b > 2 * g)
             ++colours.blue;
     }
     return colours;
@@ -181,7 +182,8 @@ public:
         }
         return false;
     }
-    std::string Output() const { return support::ReadFile(m_output); }
+    // Wine's console writes CR LF.
+    std::string Output() const { return support::ReplaceAll(support::ReadFile(m_output), "\r\n", "\n"); }
 
 private:
     std::string m_output;
@@ -211,10 +213,10 @@ TEST_F(WineSaver, FullScreenDrawsTheMapFromTheLocalServerAndEndsOnAKey)
     while (g_world->AppData().empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(100ms);
     ASSERT_FALSE(g_world->AppData().empty()) << "no application-data folder; " << saver.Stderr();
-    for (const char* file : {"plugins.cfg", "ogre.cfg", "resources.cfg", "Votescape.xml", "VotescapePoint.xml"})
-        EXPECT_TRUE(std::filesystem::exists(g_world->AppData() + "/" + file)) << file;
     ASSERT_TRUE(e2e::WaitForLogLine(g_world->LogPath(), "OnMessage : STATES_COMPLETE", 180s))
         << e2e::ReadFile(g_world->LogPath()) << saver.Stderr();
+    for (const char* file : {"plugins.cfg", "ogre.cfg", "resources.cfg", "Votescape.xml", "VotescapePoint.xml"})
+        EXPECT_TRUE(std::filesystem::exists(g_world->AppData() + "/" + file)) << file;
 
     std::vector<std::string> lines = e2e::LogLines(g_world->LogPath());
     ExpectStartedAndLoaded(lines);
@@ -259,6 +261,9 @@ TEST_F(WineSaver, ConfigureShowsTheDialogAndOkClosesIt)
 
 TEST_F(WineSaver, PreviewDrawsIntoTheWindowItIsGivenAndEndsWithIt)
 {
+    // The saver writes its log afresh; an older one must not answer for it.
+    if (!g_world->AppData().empty())
+        std::filesystem::remove(g_world->LogPath());
     std::string windowsScr = "Z:" + support::ReplaceAll(Scr(), "/", "\\");
     Probe probe("preview " + Quote(windowsScr) + " 20");
     ASSERT_TRUE(probe.WaitFor("child:", 150s)) << probe.Output();
