@@ -57,7 +57,7 @@ ctest --test-dir build-fuzz/fuzz --timeout 300 -L fuzz --no-tests=error
 step "Windows build (MinGW-w64) with its unit tests"
 scripts/windows.sh --tests
 step "Windows unit tests under Wine"
-xvfb-run -a ctest --test-dir build-windows --timeout 300 -L wine
+xvfb-run -a ctest --test-dir build-windows --timeout 300 -L "^wine$"
 step "Windows saver under Wine on Xvfb"
 ctest --test-dir build --timeout 900 -L wine
 
