@@ -125,7 +125,7 @@ int RunSaver(const CommandLine& originalLine, const SaverCallbacks& callbacks)
     if (!saver)
     {
         if (g_stopRequested)
-            return 0;
+            return 0; // a stop during set-up: RunScreenSaver ends by the signal
         if (ownWindow)
             std::fprintf(stderr, "votescape: the saver window could not be created\n");
         else
@@ -139,6 +139,10 @@ int RunSaver(const CommandLine& originalLine, const SaverCallbacks& callbacks)
     BOOL got;
     while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0)
     {
+        // No frame is started once a stop signal has come: the window it would draw into
+        // may already be gone.
+        if (message.message == WM_TIMER && StopSignal() != 0)
+            continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
@@ -181,7 +185,12 @@ int RunScreenSaver(int argc, char** argv, const SaverCallbacks& callbacks)
         std::fprintf(stderr, "votescape: cannot start\n");
         return 1;
     }
-    return RunSaver(line, callbacks);
+    int status = RunSaver(line, callbacks);
+    // The saver window is gone and the log closed; a display mode stopped by a signal dies
+    // by it, which is how XScreenSaver tells a normal stop from a crash.
+    if (int signal = StopSignal())
+        EndBySignal(signal);
+    return status;
 }
 
 

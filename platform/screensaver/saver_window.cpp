@@ -1,5 +1,6 @@
 // The saver window's class and DefScreenSaverProc: closing on input, by mode.
 #include "platform/screensaver/saver.h"
+#include "platform/x11/backend.h"
 
 HINSTANCE hMainInstance = nullptr;
 BOOL fChildPreview = FALSE;
@@ -26,6 +27,9 @@ LRESULT CALLBACK SaverClassProc(HWND window, UINT message, WPARAM wParam, LPARAM
         g_startKnown = GetCursorPos(&g_start) != FALSE;
     }
     LRESULT result = g_saverProc(window, message, wParam, lParam);
+    // Set-up and teardown run the engine, which may leave its own X error handler behind.
+    if (message == WM_CREATE || message == WM_DESTROY)
+        x11::ReclaimErrorHandler();
     if (message == WM_DESTROY)
         PostQuitMessage(0); // ScreenSaverProc has released what it held; the loop ends
     if (message == WM_NCDESTROY)

@@ -1,11 +1,14 @@
 // The stop-signal watcher thread.
 #include "platform/screensaver/stop_signals.h"
 #include "platform/win_kernel.h"
+#include "platform/x11/backend.h"
+#include "platform/x11/message_box.h"
 
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 
 namespace platform
@@ -21,6 +24,7 @@ struct Watch
     DWORD graceMs;
 };
 Watch g_watch;
+std::atomic<int> g_signal{0};
 
 sigset_t StopSignals()
 {
@@ -38,6 +42,11 @@ void* WatchSignals(void*)
     while (sigwait(&signals, &received) != 0)
     {
     }
+    // Before the window thread hears of it: from now on no frame is started, and XScreenSaver
+    // may take its window away at any moment.
+    g_signal = received;
+    x11::ExpectBorrowedWindowsToGo();
+    SilenceMessageBoxes();
     PostMessageW(g_watch.window, g_watch.message, WPARAM(received), 0);
 
     // The window thread stops within a frame or two; if it is stuck (a long engine call),
@@ -54,8 +63,7 @@ void* WatchSignals(void*)
         if (sigtimedwait(&signals, &info, &grace) >= 0)
             break; // a second signal: no more waiting
     }
-    std::fflush(nullptr);
-    _exit(0);
+    EndBySignal(received);
 }
 
 } // namespace
@@ -64,6 +72,27 @@ void BlockStopSignals()
 {
     sigset_t signals = StopSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
+int StopSignal()
+{
+    return g_signal;
+}
+
+void EndBySignal(int signal)
+{
+    std::fflush(nullptr);
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    // raise() aims at this thread; unblocked here, the default action ends the process.
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    _exit(128 + signal); // not reached
 }
 
 bool StartStopWatcher(HWND window, UINT message, DWORD graceMs)

@@ -32,6 +32,14 @@ void DestroyNativeWindow(unsigned long window);
 // Checks that a window someone else owns exists and reads its rectangle in screen
 // coordinates; starts listening to its size and exposure only. False when it does not exist.
 bool AdoptBorrowedWindow(unsigned long window, RECT* screenRect);
+// Puts the platform's X error handler back in force. The engine installs one of its own
+// while it checks the window it is given and leaves it there when the check throws; once the
+// engine's plug-in is unloaded that handler points nowhere and the next X error would crash.
+// Window thread.
+void ReclaimErrorHandler();
+// From now on X errors about a borrowed window are expected (its owner is taking it away
+// after telling the saver to stop) and are not reported. Any thread.
+void ExpectBorrowedWindowsToGo();
 // Stops listening to a borrowed window; the window itself is left alone.
 void ReleaseBorrowedWindow(unsigned long window);
 void ShowNativeWindow(unsigned long window, bool show);

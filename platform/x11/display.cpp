@@ -3,11 +3,13 @@
 #include "platform/user/thread_queue.h"
 #include "platform/x11/backend.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <unistd.h>
+#include <vector>
 
 namespace platform
 {
@@ -29,6 +31,30 @@ std::atomic<bool> g_trapped{false};
 // X_ConfigureWindow of <X11/Xproto.h>, whose types collide with the Windows names.
 const unsigned char kConfigureWindowRequest = 12;
 
+// Windows someone else owns that the saver draws into. XScreenSaver takes its window away
+// right after the stop signal, while a frame or set-up may be under way: BadWindow or
+// BadDrawable about it (after a stop, any error about it) says it is gone, which ends the
+// saver anyway, and every later error follows from that (a GC made for it, say).
+std::mutex g_borrowedLock;
+std::vector<unsigned long> g_borrowed;
+std::atomic<bool> g_stopping{false};
+std::atomic<bool> g_borrowedGone{false};
+
+bool IsExpected(const XErrorEvent& error)
+{
+    if (g_borrowedGone)
+        return true;
+    {
+        std::lock_guard<std::mutex> guard(g_borrowedLock);
+        if (std::find(g_borrowed.begin(), g_borrowed.end(), error.resourceid) == g_borrowed.end())
+            return false;
+    }
+    if (error.error_code != BadWindow && error.error_code != BadDrawable && !g_stopping)
+        return false;
+    g_borrowedGone = true;
+    return true;
+}
+
 int OnError(Display* display, XErrorEvent* error)
 {
     if (g_trapping)
@@ -39,6 +65,8 @@ int OnError(Display* display, XErrorEvent* error)
     // The engine told the size of a window it does not own (RenderWindow::resize) also
     // configures window None on its own connection: expected, and nothing to report.
     if (error->error_code == BadWindow && error->request_code == kConfigureWindowRequest && error->resourceid == 0)
+        return 0;
+    if (IsExpected(*error))
         return 0;
     char text[128] = "";
     XGetErrorText(display, error->error_code, text, sizeof text);
@@ -94,6 +122,7 @@ const Atoms& TheAtoms()
 ErrorTrap::ErrorTrap(Display* display) : m_display(display)
 {
     g_trapLock.lock();
+    ReclaimErrorHandler(); // the trap works through ours only
     XSync(m_display, False); // errors of earlier requests are not ours
     g_trapping = true;
     g_trapped = false;
@@ -117,6 +146,24 @@ void AfterRoundTrip(Display* display)
 {
     if (XQLength(display) > 0)
         WakeQueuesWithNativeWindows();
+}
+
+void ReclaimErrorHandler()
+{
+    if (TheDisplay())
+        XSetErrorHandler(OnError);
+}
+
+void NoteBorrowedWindow(unsigned long window)
+{
+    std::lock_guard<std::mutex> guard(g_borrowedLock);
+    if (std::find(g_borrowed.begin(), g_borrowed.end(), window) == g_borrowed.end())
+        g_borrowed.push_back(window);
+}
+
+void ExpectBorrowedWindowsToGo()
+{
+    g_stopping = true;
 }
 
 bool Available()

@@ -46,6 +46,10 @@ private:
     Display* m_display;
 };
 
+// Remembers a window someone else owns, for the error handler (ExpectBorrowedWindowsToGo).
+// Any thread.
+void NoteBorrowedWindow(unsigned long window);
+
 // After a request that waited for a reply: Xlib may have read events into its buffer, where
 // no poll() sees them; wake the threads with X windows so that they look.
 void AfterRoundTrip(Display* display);

@@ -21,6 +21,7 @@ namespace
 {
 
 std::atomic<bool> g_allowed{false};
+std::atomic<bool> g_silenced{false};
 
 const int kMargin = 16;
 const int kButtonWidth = 80;
@@ -203,6 +204,11 @@ void SetMessageBoxWindowsAllowed(bool allowed)
     g_allowed.store(allowed);
 }
 
+void SilenceMessageBoxes()
+{
+    g_silenced.store(true);
+}
+
 void CloseMessageBoxes()
 {
     std::vector<Box*> boxes = t_boxes;
@@ -215,6 +221,8 @@ void CloseMessageBoxes()
 
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT)
 {
+    if (platform::g_silenced.load())
+        return IDOK;
     std::fprintf(stderr, "%s: %s\n", caption ? caption : "Error", text ? text : "");
     std::fflush(stderr);
     if (platform::g_allowed.load() && !std::getenv("VOTESCAPE_NO_DIALOGS") && platform::x11::Available())

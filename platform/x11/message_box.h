@@ -8,6 +8,11 @@ namespace platform
 // message boxes appear on the screen (and not with VOTESCAPE_NO_DIALOGS set). Any thread.
 void SetMessageBoxWindowsAllowed(bool allowed);
 
+// Once the saver is told to stop, a message box has no reader: what set-up reports then (an
+// engine that lost the window XScreenSaver took away) is in the engine log. From then on
+// MessageBoxA shows nothing and writes nothing to standard error. Any thread.
+void SilenceMessageBoxes();
+
 } // namespace platform
 
 namespace platform

@@ -123,6 +123,7 @@ bool AdoptBorrowedWindow(unsigned long window, RECT* screenRect)
     XSelectInput(display, ::Window(window), kBorrowedEvents);
     if (trap.Failed())
         return false;
+    NoteBorrowedWindow(window);
     *screenRect = RECT{x, y, x + attributes.width, y + attributes.height};
     return true;
 }

@@ -83,6 +83,8 @@ int Saver::Reap(int status)
     m_exited = true;
     if (WIFEXITED(status))
         m_status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        m_status = support::DiedOf(WTERMSIG(status));
     else
         m_status = -2;
     return m_status;

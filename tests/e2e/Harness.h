@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/support/Files.h"
+#include "tests/support/Process.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <sys/types.h>
@@ -45,8 +46,8 @@ public:
 
     pid_t Pid() const { return m_pid; }
     bool Running();
-    // Sends the signal and waits up to the limit; returns the exit status, or -1 if it did
-    // not end in time (it is then killed), -2 if it died of a signal.
+    // Sends the signal and waits up to the limit; returns the exit status, support::DiedOf(n)
+    // if it died of signal n, or -1 if it did not end in time (it is then killed).
     int Stop(int signal, std::chrono::milliseconds limit, std::chrono::milliseconds* took = nullptr);
     // Waits for the process to end by itself.
     int Wait(std::chrono::milliseconds limit);

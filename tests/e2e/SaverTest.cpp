@@ -188,7 +188,7 @@ TEST_F(Saver, DrawsIntoABorrowedWindowAndLeavesItAlive)
         std::this_thread::sleep_for(700ms);
         EXPECT_TRUE(saver->Running()) << "a borrowed window closed on input";
 
-        EXPECT_EQ(saver->Stop(SIGTERM, 5s), 0) << saver->Stderr();
+        EXPECT_EQ(saver->Stop(SIGTERM, 5s), support::DiedOf(SIGTERM)) << saver->Stderr();
         EXPECT_TRUE(x.Exists(window)) << "the saver destroyed a window it did not own";
         EXPECT_TRUE(x.Viewable(window));
         x.DestroyWindow(window);
@@ -202,11 +202,11 @@ TEST_F(Saver, BorrowingAWindowThatDoesNotExistFails)
     EXPECT_NE(saver->Stderr().find("0x7ffffff"), std::string::npos) << saver->Stderr();
 }
 
-// XScreenSaver stops a display mode with SIGTERM and complains after a while: the saver ends
-// with status 0, promptly, whatever it was doing. The limit is a watchdog below the
-// framework's own grace period (after which it would end the process itself, also with 0),
-// so passing means the clean way out; the time taken is printed, not asserted, since a
-// loaded machine stretches it (about 0.2 s when idle).
+// XScreenSaver stops a display mode with SIGTERM and complains after a while: the saver tears
+// down, then dies by the signal, promptly, whatever it was doing, and says nothing. The limit
+// is a watchdog below the framework's own grace period (after which it would end the process
+// itself without the teardown), so passing means the clean way out; the time taken is
+// printed, not asserted, since a loaded machine stretches it (about 0.2 s when idle).
 TEST_F(Saver, StopsPromptlyOnSigtermWhateverItIsDoing)
 {
     // A data server that takes the request and never answers.
@@ -230,11 +230,43 @@ TEST_F(Saver, StopsPromptlyOnSigtermWhateverItIsDoing)
         auto saver = Start({"-window"}, Environment(c.dataServer));
         ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), c.waitFor, 60s)) << e2e::ReadFile(LogPath());
         std::chrono::milliseconds took{};
-        EXPECT_EQ(saver->Stop(SIGTERM, 3s, &took), 0) << saver->Stderr();
+        EXPECT_EQ(saver->Stop(SIGTERM, 3s, &took), support::DiedOf(SIGTERM)) << saver->Stderr();
+        EXPECT_EQ(saver->Stderr(), "");
         std::cout << "SIGTERM " << c.name << ": ended after " << took.count() << " ms" << std::endl;
         EXPECT_EQ(x.WaitForWindow("Votescape", 0ms), 0u) << "the window outlived the process";
     }
     EXPECT_GE(silent.Requests().size(), 1u) << "the download never reached the silent server";
+}
+
+// XScreenSaver sends SIGTERM and takes its window away at once, perhaps in the middle of a
+// frame or of set-up: X errors about the vanished window and the engine's complaint that its
+// window is not valid are expected then, and a stop prints nothing.
+TEST_F(Saver, StopsSilentlyWhenTheBorrowedWindowGoesWithTheStop)
+{
+    struct Case
+    {
+        const char* name;
+        const char* waitFor;
+    };
+    const Case cases[] = {
+        {"during start-up", "Votescape::Created Root"},
+        {"while the show runs", kStatesComplete},
+    };
+    for (const Case& c : cases)
+    {
+        for (int round = 0; round < 3; ++round)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            unsigned long window = x.CreateWindow(e2e::ScreenRect{0, 0, 640, 480});
+            ASSERT_NE(window, 0u);
+            auto saver = Start({"-window-id", Hex(window)}, Environment());
+            ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), c.waitFor, 60s)) << e2e::ReadFile(LogPath());
+            kill(saver->Pid(), SIGTERM);
+            x.DestroyWindow(window);
+            EXPECT_EQ(saver->Wait(3s), support::DiedOf(SIGTERM)) << saver->Stderr();
+            EXPECT_EQ(saver->Stderr(), "");
+        }
+    }
 }
 
 // -fps: the frame rate in the top right corner; without it the corner shows the map only.
@@ -260,7 +292,7 @@ TEST_F(Saver, ShowsTheFrameRateInACornerWhenAsked)
             support::RunAndCapture("convert '" + shot + "' -crop 160x60+" + std::to_string(screen.width - 160) +
                                    "+0 -colorspace Gray -threshold 85% -format '%[fx:mean]' info: 2>/dev/null");
         (fps ? whiteWith : whiteWithout) = std::atof(corner.c_str());
-        EXPECT_EQ(saver->Stop(SIGTERM, 5s), 0);
+        EXPECT_EQ(saver->Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
     }
     EXPECT_GT(whiteWith, 0.01);
     EXPECT_GT(whiteWith, whiteWithout * 3);
@@ -281,7 +313,7 @@ TEST_F(Saver, DoesNotSpinWithoutAMap)
     long ticksPerSecond = sysconf(_SC_CLK_TCK);
     // A busy loop would use all of the two seconds; an idle 16 ms timer uses next to nothing.
     EXPECT_LT(after - before, ticksPerSecond / 2) << "processor ticks in 2 s: " << (after - before);
-    EXPECT_EQ(saver->Stop(SIGTERM, 5s), 0);
+    EXPECT_EQ(saver->Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
 }
 
 // cmake --install lays out what XScreenSaver looks for, and the installed saver finds its
@@ -312,7 +344,7 @@ TEST_F(Saver, InstalledSaverRunsWithItsMedia)
     EXPECT_TRUE(e2e::WaitForLogLine(LogPath(), kStatesComplete, 60s)) << e2e::ReadFile(LogPath());
     std::string resources = e2e::ReadFile(e2e::AppDataDir(appData.Path()) + "/resources.cfg");
     EXPECT_NE(resources.find(prefix.Path() + "/share/votescape/media"), std::string::npos) << resources;
-    EXPECT_EQ(saver.Stop(SIGTERM, 5s), 0);
+    EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
 }
 
 } // namespace

@@ -82,7 +82,7 @@ TEST_F(Show, FallsBackToTheLocalDocumentAndRunsThroughTheModes)
         std::printf("screenshot: %s\n", shot.c_str());
     }
     ASSERT_TRUE(saver.Running()) << saver.Stderr();
-    EXPECT_EQ(saver.Stop(SIGTERM, 5s), 0);
+    EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
 }
 
 TEST_F(Show, DownloadsThePollDocumentWithoutFallingBack)
@@ -111,7 +111,7 @@ TEST_F(Show, DownloadsThePollDocumentWithoutFallingBack)
     std::filesystem::create_directories(VOTESCAPE_SCREENSHOT_DIR);
     ASSERT_TRUE(e2e::Screenshot(display.Name(), shot));
     EXPECT_GT(e2e::MeanBrightness(shot), 0.01) << shot;
-    EXPECT_EQ(saver.Stop(SIGTERM, 5s), 0);
+    EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
 }
 
 } // namespace

@@ -82,7 +82,7 @@ TEST_F(Startup, SeedsSetsUpDrawsAndStopsPromptlyOnSigterm)
     EXPECT_GT(brightness, 0.002) << "the screen is black: " << shot;
 
     std::chrono::milliseconds took{};
-    EXPECT_EQ(saver.Stop(SIGTERM, 5s, &took), 0) << saver.Stderr();
+    EXPECT_EQ(saver.Stop(SIGTERM, 5s, &took), support::DiedOf(SIGTERM)) << saver.Stderr();
     std::printf("SIGTERM to exit: %lld ms\n", (long long)took.count());
     // The engine's shutdown ends the log: none of our lines come after it.
     std::vector<std::string> after = e2e::LogLines(LogPath());
@@ -108,7 +108,7 @@ TEST_F(Startup, UnknownRenderSystemFailsAfterResourcesAndKeepsRunning)
 
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(saver.Running());
-    EXPECT_EQ(saver.Stop(SIGTERM, 5s), 0);
+    EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
 }
 
 TEST_F(Startup, UnreadableResourcesFileIsReportedAndSetUpGoesOn)
@@ -130,7 +130,7 @@ TEST_F(Startup, UnreadableResourcesFileIsReportedAndSetUpGoesOn)
 
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(saver.Running());
-    EXPECT_EQ(saver.Stop(SIGTERM, 5s), 0);
+    EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
 }
 
 } // namespace

@@ -102,12 +102,13 @@ public:
         if (waitpid(m_pid, &status, WNOHANG) == m_pid)
         {
             m_reaped = true;
-            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : support::DiedOf(WTERMSIG(status));
         }
         return !m_reaped;
     }
 
-    // The exit status, -2 for death by a signal, -1 when it did not end within the limit.
+    // The exit status, support::DiedOf(n) for death by signal n, -1 when it did not end within
+    // the limit.
     int Wait(std::chrono::milliseconds limit = 20s)
     {
         auto end = std::chrono::steady_clock::now() + limit;
@@ -224,7 +225,7 @@ TEST_F(Framework, WindowOfItsOwnStopsOnSigtermAndSigintThroughWmDestroy)
         std::string size;
         ASSERT_TRUE(Created(probe, &window, &size)) << probe.Stderr();
         EXPECT_EQ(size, "1024x768");
-        EXPECT_EQ(probe.Stop(signal), 0) << probe.Stderr();
+        EXPECT_EQ(probe.Stop(signal), support::DiedOf(signal)) << probe.Stderr();
         EXPECT_NE(probe.Stderr().find("probe: destroy"), std::string::npos);
         EXPECT_EQ(probe.Stdout(), ""); // nothing of ours on standard output
     }
@@ -234,7 +235,7 @@ TEST_F(Framework, StopSignalDuringAMessageBoxInSetUpClosesTheBoxAndEndsNormally)
 {
     CProbe probe({"-window"}, {{"PROBE_MESSAGE_BOX", "1"}, {"VOTESCAPE_NO_DIALOGS", ""}});
     ASSERT_FALSE(probe.WaitForLine("Probe box: set-up failed").empty()) << probe.Stderr();
-    EXPECT_EQ(probe.Stop(SIGTERM), 0) << probe.Stderr();
+    EXPECT_EQ(probe.Stop(SIGTERM), support::DiedOf(SIGTERM)) << probe.Stderr();
     std::string errors = probe.Stderr();
     size_t closed = errors.find("probe: box closed"), destroyed = errors.find("probe: destroy");
     ASSERT_NE(closed, std::string::npos) << errors;
@@ -330,7 +331,7 @@ TEST_F(Framework, BorrowedWindowsAreDrawnIntoAtTheirSizeAndSurviveTheSaver)
         EXPECT_EQ(size, "320x200");
         EXPECT_NE(probe.Stderr().find(c.preview), std::string::npos) << probe.Stderr();
         Key(foreign, XK_q); // its owner's business: not ours
-        EXPECT_EQ(probe.Stop(SIGTERM), 0) << probe.Stderr();
+        EXPECT_EQ(probe.Stop(SIGTERM), support::DiedOf(SIGTERM)) << probe.Stderr();
         EXPECT_EQ(probe.Stderr().find("probe: handled"), std::string::npos);
         EXPECT_TRUE(Exists(foreign));
     }
@@ -340,7 +341,7 @@ TEST_F(Framework, BorrowedWindowsAreDrawnIntoAtTheirSizeAndSurviveTheSaver)
     unsigned long window = 0;
     ASSERT_TRUE(Created(probe, &window)) << probe.Stderr();
     EXPECT_EQ(window, DefaultRootWindow(m_x));
-    EXPECT_EQ(probe.Stop(SIGTERM), 0);
+    EXPECT_EQ(probe.Stop(SIGTERM), support::DiedOf(SIGTERM));
 
     // Its owner destroys the window: the saver ends too.
     CProbe ended({"-window-id", hex}, {});

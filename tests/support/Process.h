@@ -15,4 +15,11 @@ std::string RunAndCapture(const std::string& command);
 // value removes the variable.
 std::vector<std::string> MergeEnvironment(const std::map<std::string, std::string>& overrides);
 
+// The status the tests' process helpers report for a child killed by the signal, as the
+// shell does: the saver stopped by SIGTERM dies by it.
+constexpr int DiedOf(int signal)
+{
+    return 128 + signal;
+}
+
 } // namespace support

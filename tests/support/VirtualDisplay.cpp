@@ -18,8 +18,10 @@ bool CVirtualDisplay::Start(const SDisplayOptions& options)
     int fds[2];
     if (pipe(fds) != 0)
         return false;
+    // -noreset: otherwise the server resets when its last client goes, and a test that
+    // connects just then is refused.
     std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", options.screen,
-                                     "-nolisten", "tcp"};
+                                     "-nolisten", "tcp", "-noreset"};
     if (options.glx)
         argv.insert(argv.end(), {"+extension", "GLX"});
     std::vector<char*> args;
