@@ -40,6 +40,9 @@ void ReclaimErrorHandler();
 // From now on X errors about a borrowed window are expected (its owner is taking it away
 // after telling the saver to stop) and are not reported. Any thread.
 void ExpectBorrowedWindowsToGo();
+// True when a window the saver borrowed no longer exists (its owner took it away: the saver
+// is about to end). Any thread.
+bool BorrowedWindowGone();
 // Stops listening to a borrowed window; the window itself is left alone.
 void ReleaseBorrowedWindow(unsigned long window);
 void ShowNativeWindow(unsigned long window, bool show);

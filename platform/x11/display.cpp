@@ -161,6 +161,31 @@ void NoteBorrowedWindow(unsigned long window)
         g_borrowed.push_back(window);
 }
 
+bool BorrowedWindowGone()
+{
+    Display* display = TheDisplay();
+    std::vector<unsigned long> borrowed;
+    {
+        std::lock_guard<std::mutex> guard(g_borrowedLock);
+        borrowed = g_borrowed;
+    }
+    if (!display || borrowed.empty())
+        return false;
+    if (g_borrowedGone)
+        return true;
+    ErrorTrap trap(display);
+    for (unsigned long window : borrowed)
+    {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, ::Window(window), &attributes) || trap.Failed())
+        {
+            g_borrowedGone = true;
+            return true;
+        }
+    }
+    return false;
+}
+
 void ExpectBorrowedWindowsToGo()
 {
     g_stopping = true;

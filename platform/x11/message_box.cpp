@@ -221,7 +221,9 @@ void CloseMessageBoxes()
 
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT)
 {
-    if (platform::g_silenced.load())
+    // After a stop, or once the borrowed window is gone (which ends the saver; a stop signal
+    // may be on its way), the engine's complaint about that window has no reader.
+    if (platform::g_silenced.load() || platform::x11::BorrowedWindowGone())
         return IDOK;
     std::fprintf(stderr, "%s: %s\n", caption ? caption : "Error", text ? text : "");
     std::fflush(stderr);

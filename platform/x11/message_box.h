@@ -10,7 +10,8 @@ void SetMessageBoxWindowsAllowed(bool allowed);
 
 // Once the saver is told to stop, a message box has no reader: what set-up reports then (an
 // engine that lost the window XScreenSaver took away) is in the engine log. From then on
-// MessageBoxA shows nothing and writes nothing to standard error. Any thread.
+// MessageBoxA shows nothing and writes nothing to standard error; the same once the window
+// the saver borrowed is gone. Any thread.
 void SilenceMessageBoxes();
 
 } // namespace platform
