@@ -14,6 +14,7 @@
 #include <OgreAnimationTrack.h>
 #include <OgreCamera.h>
 #include <OgreConfigFile.h>
+#include <OgreFileSystemLayer.h>
 #include <OgreLight.h>
 #include <OgreLogManager.h>
 #include <OgreRenderWindow.h>
@@ -232,7 +233,14 @@ void CMap::SetupResources(const char* resourcesFile)
     for (const auto& section : file.getSettingsBySection())
     {
         for (const auto& setting : section.second)
+        {
+            // The engine takes a folder that is not there without a word, and set-up fails
+            // much later for want of what it held: say so now.
+            if (setting.first == "FileSystem" && !Ogre::FileSystemLayer::fileExists(setting.second))
+                Simple::LogLine(Simple::FormatString("CMap - Resource location %s does not exist",
+                                                     setting.second.c_str()).c_str());
             groups.addResourceLocation(setting.second, setting.first, section.first, false);
+        }
     }
 }
 

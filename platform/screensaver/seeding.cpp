@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace platform
@@ -105,6 +107,99 @@ bool WriteNew(const std::string& path, const std::string& contents)
     return ok;
 }
 
+const char* const kPlaceholders[] = {"@PLUGIN_DIR@", "@MEDIA_DIR@"};
+
+std::string ReadWhole(const std::string& path, bool* ok)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream contents;
+    contents << in.rdbuf();
+    *ok = bool(in);
+    return contents.str();
+}
+
+// Whether text is the template with each placeholder replaced by one value throughout (what
+// seeding writes); the values it was filled with go into bound.
+bool MatchTemplate(const std::string& text, size_t at, const std::string& pattern, size_t from,
+                   std::map<std::string, std::string>& bound)
+{
+    size_t next = std::string::npos;
+    const char* placeholder = nullptr;
+    for (const char* candidate : kPlaceholders)
+    {
+        size_t found = pattern.find(candidate, from);
+        if (found < next)
+        {
+            next = found;
+            placeholder = candidate;
+        }
+    }
+    if (next == std::string::npos)
+        return text.compare(at, std::string::npos, pattern, from, std::string::npos) == 0;
+    size_t literal = next - from;
+    if (text.compare(at, literal, pattern, from, literal) != 0)
+        return false;
+    at += literal;
+    size_t after = next + std::strlen(placeholder);
+    auto known = bound.find(placeholder);
+    if (known != bound.end())
+        return text.compare(at, known->second.size(), known->second) == 0 &&
+               MatchTemplate(text, at + known->second.size(), pattern, after, bound);
+    // A folder name ends at the line's end at the latest.
+    size_t lineEnd = text.find('\n', at);
+    for (size_t end = at; end <= std::min(lineEnd, text.size()); ++end)
+    {
+        bound[placeholder] = text.substr(at, end - at);
+        if (MatchTemplate(text, end, pattern, after, bound))
+            return true;
+    }
+    bound.erase(placeholder);
+    return false;
+}
+
+// An engine file seeding wrote for another program's folders (the first run was from a
+// build tree, or from a prefix since moved) that names a folder which is gone: the engine
+// could not start from it. It is written again with this program's folders; a file the user
+// changed is left as it is, and the folders it names that are missing are reported.
+void RenewIfStale(const std::string& target, const std::string& pattern, const std::string& fresh)
+{
+    bool ok = false;
+    std::string text = ReadWhole(target, &ok);
+    if (!ok || text == fresh)
+        return;
+    std::map<std::string, std::string> bound;
+    if (MatchTemplate(text, 0, pattern, 0, bound))
+    {
+        for (const auto& value : bound)
+        {
+            if (IsFolder(value.second))
+                continue;
+            std::string temporary = target + ".new";
+            std::remove(temporary.c_str());
+            if (WriteNew(temporary, fresh) && std::rename(temporary.c_str(), target.c_str()) == 0)
+                std::fprintf(stderr, "votescape: %s named the folder %s, which is gone: written again\n",
+                             target.c_str(), value.second.c_str());
+            else
+                std::fprintf(stderr, "votescape: cannot renew %s: %s\n", target.c_str(), std::strerror(errno));
+            std::remove(temporary.c_str());
+            return;
+        }
+        return;
+    }
+    // Changed by the user: only say what will not work.
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+    {
+        for (const char* key : {"FileSystem=", "PluginFolder="})
+        {
+            size_t length = std::strlen(key);
+            if (line.compare(0, length, key) == 0 && !IsFolder(line.substr(length)))
+                std::fprintf(stderr, "votescape: %s names the folder %s, which does not exist\n", target.c_str(),
+                             line.c_str() + length);
+        }
+    }
+}
+
 } // namespace
 
 std::string ApplicationDataFolder()
@@ -147,24 +242,29 @@ void SeedApplicationData(const std::string& mediaFolder, const std::string& data
     for (const DefaultFile& file : kDefaults)
     {
         std::string target = dataFolder + "/" + file.target;
+        std::string source = mediaFolder + "/" + file.source;
+        bool read = false;
+        std::string text = mediaFolder.empty() ? std::string() : ReadWhole(source, &read);
+        std::string pattern = text;
+        if (read && file.substitute)
+        {
+            ReplaceAll(text, "@PLUGIN_DIR@", pluginFolder);
+            ReplaceAll(text, "@MEDIA_DIR@", mediaFolder);
+        }
         struct stat info;
         if (lstat(target.c_str(), &info) == 0)
-            continue; // there already, perhaps changed by the user: never overwritten
-        std::string source = mediaFolder + "/" + file.source;
-        std::ifstream in(source, std::ios::binary);
-        if (mediaFolder.empty() || !in)
+        {
+            // There already, perhaps changed by the user: never overwritten, unless it is
+            // seeding's own work for folders that are gone.
+            if (read && file.substitute && S_ISREG(info.st_mode))
+                RenewIfStale(target, pattern, text);
+            continue;
+        }
+        if (!read)
         {
             std::fprintf(stderr, "votescape: no default for %s (%s is missing)\n", file.target,
                          mediaFolder.empty() ? "the media folder" : source.c_str());
             continue;
-        }
-        std::stringstream contents;
-        contents << in.rdbuf();
-        std::string text = contents.str();
-        if (file.substitute)
-        {
-            ReplaceAll(text, "@PLUGIN_DIR@", pluginFolder);
-            ReplaceAll(text, "@MEDIA_DIR@", mediaFolder);
         }
         if (!WriteNew(target, text) && errno != EEXIST)
             std::fprintf(stderr, "votescape: cannot write %s: %s\n", target.c_str(), std::strerror(errno));

@@ -133,4 +133,42 @@ TEST_F(Startup, UnreadableResourcesFileIsReportedAndSetUpGoesOn)
     EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
 }
 
+// The engine files name the media folder of whichever executable ran first. When that folder
+// is gone, the engine files seeding wrote are written again and the map comes up; a file the
+// user changed is kept, and the log says which folder is missing.
+TEST_F(Startup, AMediaFolderThatIsGoneHealsOrIsReported)
+{
+    const std::string gone = appData.Path() + "/removed-build/media";
+    const std::string folder = e2e::AppDataDir(appData.Path());
+    const std::string resources = folder + "/resources.cfg";
+    const std::string seeded =
+        support::ReplaceAll(e2e::ReadFile(e2e::SourceDir() + "/media/config/resources.cfg"), "@MEDIA_DIR@", gone);
+    std::filesystem::create_directories(folder);
+
+    for (bool edited : {false, true})
+    {
+        SCOPED_TRACE(edited ? "changed by the user" : "as seeded");
+        support::WriteFile(resources, edited ? "# mine\n" + seeded : seeded);
+        std::filesystem::remove(LogPath());
+        e2e::Saver saver({"-window"}, Environment());
+        if (!edited)
+        {
+            EXPECT_TRUE(e2e::WaitForLogLine(LogPath(), "OnMessage : STATES_COMPLETE", 60s)) << e2e::ReadFile(LogPath());
+            std::string renewed = e2e::ReadFile(resources);
+            EXPECT_EQ(renewed.find(gone), std::string::npos) << renewed;
+            EXPECT_NE(renewed.find("/media/overlays"), std::string::npos) << renewed;
+            EXPECT_NE(saver.Stderr().find("written again"), std::string::npos) << saver.Stderr();
+        }
+        else
+        {
+            ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), "Failed to create IMap instance", 60s)) << e2e::ReadFile(LogPath());
+            EXPECT_EQ(e2e::ReadFile(resources), "# mine\n" + seeded);
+            std::vector<std::string> lines = e2e::LogLines(LogPath());
+            EXPECT_GE(e2e::FindLine(lines, "CMap - Resource location " + gone + "/overlays does not exist"), 0);
+            EXPECT_NE(saver.Stderr().find(gone + "/overlays, which does not exist"), std::string::npos) << saver.Stderr();
+        }
+        EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
+    }
+}
+
 } // namespace

@@ -101,4 +101,41 @@ TEST_F(Seeding, FindsTheMediaFolderFromTheEnvironmentFirstAndTheDataFolderFromXd
     EXPECT_EQ(platform::ApplicationDataFolder(), (m_root / ".local/share/Quillmere/Votescape").string());
 }
 
+// The first run fixed the folders in the engine files; when the folder they name is gone
+// (a build tree removed, a prefix moved), seeding's own files are written again for this
+// program, and a file the user changed is only reported.
+TEST_F(Seeding, AnEngineFileForAFolderThatIsGoneIsWrittenAgainButAUsersOwnIsOnlyReported)
+{
+    platform::SeedApplicationData(m_media, m_data, "/p");
+    fs::path moved = m_root / "moved";
+    fs::rename(m_media, moved);
+
+    testing::internal::CaptureStderr();
+    platform::SeedApplicationData(moved, m_data, "/p");
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Read(m_data / "resources.cfg"),
+              "FileSystem=" + moved.string() + "/overlays\nFileSystem=" + moved.string() + "/fonts\n");
+    EXPECT_NE(errors.find("written again"), std::string::npos) << errors;
+    EXPECT_EQ(Read(m_data / "plugins.cfg"), "PluginFolder=/p\nPlugin=RenderSystem_GL\n"); // its folder is not ours to check
+    size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(m_data))
+        entries += entry.path().filename().string().find(".cfg.") == std::string::npos ? 1 : 100; // no leftovers
+    EXPECT_EQ(entries, 5u);
+
+    // Seeded for a folder that is still there: left alone.
+    fs::path other = m_root / "other";
+    fs::copy(moved, other, fs::copy_options::recursive);
+    platform::SeedApplicationData(other, m_data, "/p");
+    EXPECT_NE(Read(m_data / "resources.cfg").find(moved.string()), std::string::npos);
+
+    // Changed by the user: kept, and what cannot work is said.
+    std::string mine = "# mine\nFileSystem=" + (m_root / "gone").string() + "\n";
+    Write(m_data / "resources.cfg", mine);
+    testing::internal::CaptureStderr();
+    platform::SeedApplicationData(other, m_data, "/p");
+    errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Read(m_data / "resources.cfg"), mine);
+    EXPECT_NE(errors.find((m_root / "gone").string() + ", which does not exist"), std::string::npos) << errors;
+}
+
 } // namespace
