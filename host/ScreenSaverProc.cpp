@@ -1,5 +1,5 @@
 // The saver window's procedure: creates the map with the window, drives it with a 16 ms
-// timer, and releases it when the window goes.
+// timer (or the interval of -delay), and releases it when the window goes.
 #include "host/HostState.h"
 #include "host/LogClaim.h"
 
@@ -25,7 +25,8 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_CREATE:
         StartMap(window);
         // Started whatever StartMap achieved: a saver without a map still ticks.
-        g_frameTimer = SetTimer(window, kFrameTimerId, kFrameIntervalMs, FrameTimerProc);
+        // 16 ms unless the user's -delay says otherwise.
+        g_frameTimer = SetTimer(window, kFrameTimerId, ScreenSaverFrameInterval(kFrameIntervalMs), FrameTimerProc);
         return 1;
 
     case WM_DESTROY:

@@ -24,6 +24,10 @@ LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPAR
 // Window thread.
 BOOL WINAPI ScreenSaverShowsFrameRate();
 
+// Our extension: the interval of the frame timer in milliseconds, as XScreenSaver's -delay
+// (microseconds between frames) asks, else defaultMs. Window thread.
+UINT WINAPI ScreenSaverFrameInterval(UINT defaultMs);
+
 // The framework's instance handle (a token) and whether the saver runs as a preview (/p).
 // Set before the saver window exists; read on the window thread.
 extern HINSTANCE hMainInstance;

@@ -9,6 +9,7 @@ VOTESCAPE_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils imagemagick python3 curl
+  xscreensaver xscreensaver-gl dpkg-dev lintian
 )
 
 # The Windows build (scripts/windows.sh): MinGW-w64 with its zlib, Wine to run and test the
@@ -37,4 +38,14 @@ votescape_install_packages() {
   fi
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# The ordinary user the XScreenSaver test runs the daemon as (it refuses to run display modes
+# as root). Root only; elsewhere that test is skipped.
+VOTESCAPE_TEST_USER=votescape-e2e
+votescape_test_user() {
+  [ "$(id -u)" -eq 0 ] || return 0
+  id "$VOTESCAPE_TEST_USER" >/dev/null 2>&1 && return 0
+  useradd --system --create-home --home-dir "/var/lib/$VOTESCAPE_TEST_USER" --shell /usr/sbin/nologin \
+    "$VOTESCAPE_TEST_USER"
 }

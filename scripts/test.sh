@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds, and runs every test: the normal build, the unit and
-# end-to-end tests under AddressSanitizer with UndefinedBehaviorSanitizer, a short stress run,
-# the threaded tests under ThreadSanitizer, and the XML fuzz target for a bounded time.
+# Installs what the tests need, builds, and runs every test: the normal build (with the
+# Debian package and the real XScreenSaver daemon, run as the user votescape-e2e), the unit
+# and end-to-end tests under AddressSanitizer with UndefinedBehaviorSanitizer, a short stress
+# run, the threaded tests under ThreadSanitizer, and the XML fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 votescape_install_packages
+votescape_test_user
 
 jobs=$(nproc)
 export VOTESCAPE_NO_DIALOGS=1
@@ -35,7 +37,8 @@ step "tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 ctest --test-dir build-asan -j"$jobs" --timeout 600 -L unit -LE xvfb
 # The GL driver is unloaded with the engine before exit, so its own leaks can no longer be
 # told apart by module name: the tests that bring the engine up run without leak checking.
-ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --test-dir build-asan -j"$jobs" --timeout 600 -L "xvfb|e2e|render"
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --test-dir build-asan -j"$jobs" --timeout 600 -L "xvfb|e2e|render" \
+  -LE system
 
 step "ThreadSanitizer build"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVOTESCAPE_SANITIZE=thread -DVOTESCAPE_BENCH=OFF >/dev/null

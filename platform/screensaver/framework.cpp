@@ -33,6 +33,7 @@ const int kWindowWidth = 1024;
 const int kWindowHeight = 768;
 
 bool g_showFps = false;
+long g_delay = -1;            // -delay in microseconds, -1 when not given
 bool g_creating = false;      // the saver window is inside CreateWindowExW
 bool g_stopRequested = false; // a stop signal came while it was
 
@@ -87,9 +88,14 @@ HWND CreateSaverWindow(const CommandLine& line)
     case SaverMode::Window: {
         int width = kWindowWidth < screenWidth ? kWindowWidth : screenWidth;
         int height = kWindowHeight < screenHeight ? kWindowHeight : screenHeight;
-        return CreateWindowExW(0, kSaverClass, u"Votescape", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                               (screenWidth - width) / 2, (screenHeight - height) / 2, width, height, nullptr,
-                               nullptr, hMainInstance, nullptr);
+        RECT place{(screenWidth - width) / 2, (screenHeight - height) / 2, 0, 0};
+        place.right = place.left + width;
+        place.bottom = place.top + height;
+        if (!line.geometry.empty())
+            x11::ApplyGeometry(line.geometry, screenWidth, screenHeight, &place);
+        return CreateWindowExW(0, kSaverClass, u"Votescape", WS_OVERLAPPEDWINDOW | WS_VISIBLE, place.left, place.top,
+                               place.right - place.left, place.bottom - place.top, nullptr, nullptr, hMainInstance,
+                               nullptr);
     }
     default:
         return CreateBorrowedWindowW(kSaverClass, line.window, nullptr);
@@ -156,6 +162,13 @@ bool FrameworkShowsFrameRate()
     return g_showFps;
 }
 
+UINT FrameworkFrameInterval(UINT defaultMs)
+{
+    if (g_delay < 0)
+        return defaultMs;
+    return UINT((g_delay + 500) / 1000); // SetTimer raises anything under 10 ms to 10 ms
+}
+
 int RunScreenSaver(int argc, char** argv, const SaverCallbacks& callbacks)
 {
     CommandLine line = ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
@@ -175,6 +188,14 @@ int RunScreenSaver(int argc, char** argv, const SaverCallbacks& callbacks)
     }
 
     g_showFps = line.showFps;
+    g_delay = line.delay;
+    // Both name what the environment would name, for every connection and reader in the
+    // process (the engine opens a display connection of its own): set them before either
+    // is used. Main thread, no other thread yet.
+    if (!line.display.empty())
+        setenv("DISPLAY", line.display.c_str(), 1);
+    if (line.serverGiven)
+        setenv("VOTESCAPE_DATA_SERVER", line.server.c_str(), 1);
     hMainInstance = reinterpret_cast<HINSTANCE>(&RunScreenSaver); // any stable non-null value
     if (line.mode == SaverMode::Configure)
         return RunConfiguration(callbacks);

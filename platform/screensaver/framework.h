@@ -21,4 +21,7 @@ int RunScreenSaver(int argc, char** argv, const SaverCallbacks& callbacks);
 // Whether the command line asked for the frame rate in a corner (-fps). Window thread.
 bool FrameworkShowsFrameRate();
 
+// The frame interval in milliseconds that -delay asks for, else defaultMs. Window thread.
+UINT FrameworkFrameInterval(UINT defaultMs);
+
 } // namespace platform

@@ -48,6 +48,10 @@ void ReleaseBorrowedWindow(unsigned long window);
 void ShowNativeWindow(unsigned long window, bool show);
 void MoveNativeWindow(unsigned long window, const RECT& rect);
 void SetNativeTitle(unsigned long window, const std::u16string& title);
+// Applies an X geometry string ("WxH+X+Y", any part may be missing; negative offsets from
+// the right and bottom edges) to rect, the place a window would otherwise get. False, rect
+// untouched, when the string says nothing. Any thread.
+bool ApplyGeometry(const std::string& geometry, int screenWidth, int screenHeight, RECT* rect);
 // Applies a cursor handle (or the hidden pointer) to a window.
 void ApplyCursor(unsigned long window, HCURSOR cursor);
 

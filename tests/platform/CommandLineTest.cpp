@@ -65,6 +65,9 @@ TEST(CommandLine, RefusesUnknownOptionsAndBadWindowIds)
         {"-bogus"},      {"window"},          {"-window-id"},       {"-window-id", "zz"}, {"-window-id", "0x"},
         {"/p", "0"},     {"/p", "-5"},        {"/p", "0x1ffffffff"}, {"/c:abc"},           {"/a"},
         {"-window-id", "012a"}, {"---window"},
+        // XScreenSaver's options that take a value, without it; a delay that is no number.
+        {"-delay"}, {"-delay", "fast"}, {"-delay", "16ms"}, {"-display"}, {"-geometry"}, {"-visual"},
+        {"-xrm"}, {"-server"},
     };
     for (const auto& arguments : refused)
     {
@@ -73,6 +76,36 @@ TEST(CommandLine, RefusesUnknownOptionsAndBadWindowIds)
         EXPECT_FALSE(line.error.empty());
     }
     EXPECT_NE(platform::UsageText().find("-window-id ID"), std::string::npos);
+}
+
+// The options every XScreenSaver display mode takes: a user may add any of them to the
+// programs line. The ones Votescape has a use for are kept, the others accepted and dropped.
+TEST(CommandLine, TakesXScreenSaverCommonOptions)
+{
+    CommandLine line = ParseCommandLine({"-root", "-mono", "-install", "-noinstall", "-pair", "-sync", "-visual",
+                                         "TrueColor", "-xrm", "*foo: bar", "--delay", "30000", "-display", ":7",
+                                         "-geometry", "640x480+10-20", "-server", "127.0.0.1:8080", "-fps"});
+    EXPECT_EQ(line.action, Action::Run) << line.error;
+    EXPECT_EQ(line.mode, SaverMode::Root);
+    EXPECT_TRUE(line.showFps);
+    EXPECT_EQ(line.delay, 30000);
+    EXPECT_EQ(line.display, ":7");
+    EXPECT_EQ(line.geometry, "640x480+10-20");
+    EXPECT_EQ(line.server, "127.0.0.1:8080");
+    EXPECT_TRUE(line.serverGiven);
+
+    EXPECT_EQ(ParseCommandLine({}).delay, -1);
+    EXPECT_FALSE(ParseCommandLine({}).serverGiven);
+    EXPECT_FALSE(ParseCommandLine({"-fps", "-no-fps"}).showFps); // the last one wins
+    EXPECT_TRUE(ParseCommandLine({"--no-fps", "--fps"}).showFps);
+
+    // -delay within its bounds: 0 to one second.
+    const std::pair<const char*, long> delays[] = {
+        {"16000", 16000}, {"0", 0}, {"-5", 0}, {"1000000", 1000000}, {"5000000", 1000000},
+        {"99999999999999999999999", 1000000}, {"+20000", 20000},
+    };
+    for (const auto& delay : delays)
+        EXPECT_EQ(ParseCommandLine({"-delay", delay.first}).delay, delay.second) << delay.first;
 }
 
 } // namespace

@@ -351,6 +351,44 @@ TEST_F(Framework, BorrowedWindowsAreDrawnIntoAtTheirSizeAndSurviveTheSaver)
     EXPECT_EQ(ended.Wait(), 0) << ended.Stderr();
 }
 
+// -delay sets the frame timer's interval (in milliseconds, not under the timer's 10), -geometry
+// the window's size and place, -display the display whatever $DISPLAY says, -server the data
+// server over the environment's; XScreenSaver's other options change nothing.
+TEST_F(Framework, XScreenSaverOptionsReachTheSaver)
+{
+    struct SCase
+    {
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> environment;
+        const char* expected; // in the probe's create line
+    };
+    const std::string display = test::SharedXvfb()->Name();
+    const SCase cases[] = {
+        {{"-window"}, {}, "1024x768 preview=0 fps=0 interval=16 at=0,0"},
+        {{"-window", "-delay", "30000"}, {}, "interval=30"},
+        {{"-window", "-delay", "0"}, {}, "interval=0"}, // SetTimer raises it to 10 ms
+        {{"-window", "-geometry", "320x200+40+50"}, {}, "320x200 preview=0 fps=0 interval=16 at=40,50"},
+        {{"-window", "-geometry", "320x200-0-0"}, {}, "320x200 preview=0 fps=0 interval=16 at=704,568"},
+        {{"-window", "-display", display}, {{"DISPLAY", ":99999"}}, "1024x768"},
+        {{"-window", "-server", "127.0.0.1:8080"}, {{"VOTESCAPE_DATA_SERVER", "127.0.0.1:9"}}, "server=127.0.0.1:8080"},
+        {{"-window", "-mono", "-install", "-noinstall", "-pair", "-sync", "-visual", "default", "-xrm", "a: b", "-fps",
+          "-no-fps"},
+         {},
+         "1024x768 preview=0 fps=0 interval=16"},
+    };
+    for (const SCase& c : cases)
+    {
+        std::string joined;
+        for (const std::string& a : c.arguments)
+            joined += a + " ";
+        CProbe probe(c.arguments, c.environment);
+        unsigned long window = 0;
+        ASSERT_TRUE(Created(probe, &window)) << joined << probe.Stderr();
+        EXPECT_NE(probe.WaitForLine("probe: create").find(c.expected), std::string::npos) << joined << probe.Stderr();
+        EXPECT_EQ(probe.Stop(SIGTERM), support::DiedOf(SIGTERM)) << probe.Stderr();
+    }
+}
+
 TEST_F(Framework, ExitCodesOfTheCommandLineAndOfMissingWindowsOrDisplay)
 {
     struct SCase
@@ -367,6 +405,8 @@ TEST_F(Framework, ExitCodesOfTheCommandLineAndOfMissingWindowsOrDisplay)
         {{"-window-id", "0x3fffff1"}, {}, 1, "0x3fffff1"},
         {{"-root"}, {{"XSCREENSAVER_WINDOW", "junk"}}, 1, "XSCREENSAVER_WINDOW"},
         {{"-window"}, {{"DISPLAY", ""}}, 1, "cannot open display"},
+        {{"-window", "-display", ":99999"}, {}, 1, "cannot open display \":99999\""},
+        {{"-delay", "soon"}, {}, 1, "Usage: votescape"},
         {{"/c"}, {}, 0, ""}, // the probe's RegisterDialogClasses declines: no dialog, as on Windows
     };
     for (const SCase& c : cases)

@@ -16,8 +16,12 @@ LRESULT WINAPI ProbeSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_CREATE: {
         RECT rect;
         GetClientRect(window, &rect);
-        std::fprintf(stderr, "probe: create %lu %ldx%ld preview=%d fps=%d\n", GetNativeWindowHandle(window),
-                     long(rect.right), long(rect.bottom), fChildPreview, platform::FrameworkShowsFrameRate());
+        RECT place;
+        GetWindowRect(window, &place);
+        std::fprintf(stderr, "probe: create %lu %ldx%ld preview=%d fps=%d interval=%u at=%ld,%ld server=%s\n",
+                     GetNativeWindowHandle(window), long(rect.right), long(rect.bottom), fChildPreview,
+                     platform::FrameworkShowsFrameRate(), ScreenSaverFrameInterval(16), long(place.left),
+                     long(place.top), std::getenv("VOTESCAPE_DATA_SERVER") ? std::getenv("VOTESCAPE_DATA_SERVER") : "");
         if (std::getenv("PROBE_MESSAGE_BOX")) // as scene set-up does after an engine exception
         {
             MessageBoxA(nullptr, "set-up failed", "Probe box", MB_OK | MB_ICONERROR | MB_TASKMODAL);

@@ -1,0 +1,176 @@
+// The Debian package: built with CPack from this build, it holds what `cmake --install
+// --prefix /usr` lays out, declares its dependencies, passes lintian without errors, and
+// installed with dpkg (into a root of its own) gives a saver that draws the map; removing
+// it leaves nothing behind.
+#include "Harness.h"
+#include "SaverX11.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <sstream>
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const char kPackageFile[] = "votescape_1.4.0_amd64.deb";
+
+std::string Quote(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+// Regular files and links below the folder, as paths relative to it.
+std::set<std::string> FilesBelow(const fs::path& folder)
+{
+    std::set<std::string> files;
+    if (!fs::exists(folder))
+        return files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (!entry.is_directory() || entry.is_symlink())
+            files.insert(fs::relative(entry.path(), folder).string());
+    return files;
+}
+
+// The files of the package below /usr, from its table of contents.
+std::set<std::string> FilesOfPackage(const std::string& package)
+{
+    std::set<std::string> files;
+    std::istringstream listing(support::RunAndCapture("dpkg-deb --contents " + Quote(package)));
+    for (std::string line; std::getline(listing, line);)
+    {
+        if (line.empty() || line[0] == 'd')
+            continue;
+        size_t at = line.find(" ./usr/");
+        if (at != std::string::npos)
+            files.insert(line.substr(at + 7, line.find(" -> ") == std::string::npos ? std::string::npos
+                                                                                   : line.find(" -> ") - at - 7));
+    }
+    return files;
+}
+
+class Package : public ::testing::Test
+{
+protected:
+    // Built once for the tests of this file (CPack takes a while).
+    static void SetUpTestSuite()
+    {
+        s_work = new e2e::TempFolder;
+        s_output = support::RunAndCapture("cpack --config " VOTESCAPE_BUILD_DIR "/CPackConfig.cmake -B " +
+                                          Quote(s_work->Path()) + " 2>&1");
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_work;
+        s_work = nullptr;
+    }
+
+    void SetUp() override
+    {
+        m_package = s_work->Path() + "/" + kPackageFile;
+        ASSERT_TRUE(fs::exists(m_package)) << s_output;
+    }
+
+    std::string Field(const std::string& name)
+    {
+        std::string value = support::RunAndCapture("dpkg-deb --field " + Quote(m_package) + " " + name);
+        return value.substr(0, value.find_last_not_of('\n') + 1);
+    }
+
+    static e2e::TempFolder* s_work;
+    static std::string s_output;
+    std::string m_package;
+};
+e2e::TempFolder* Package::s_work = nullptr;
+std::string Package::s_output;
+
+TEST_F(Package, HoldsTheInstalledLayoutAndDeclaresWhatItNeeds)
+{
+    EXPECT_EQ(Field("Package"), "votescape");
+    EXPECT_EQ(Field("Version"), "1.4.0");
+    EXPECT_EQ(Field("Architecture"), "amd64");
+    std::string depends = Field("Depends");
+    for (const char* needed : {"libogre1.12", "libexpat1", "libcurl4", "libx11-6", "libc6", "fonts-dejavu-core"})
+        EXPECT_NE(depends.find(needed), std::string::npos) << needed << " missing from: " << depends;
+    EXPECT_EQ(Field("Recommends"), "xscreensaver");
+
+    e2e::TempFolder prefix;
+    std::string output = support::RunAndCapture("'" VOTESCAPE_CMAKE_COMMAND "' --install '" VOTESCAPE_BUILD_DIR
+                                                "' --prefix " + Quote(prefix.Path()) + " 2>&1");
+    std::set<std::string> installed = FilesBelow(prefix.Path());
+    ASSERT_FALSE(installed.empty()) << output;
+    EXPECT_EQ(FilesOfPackage(m_package), installed);
+    for (const char* file : {"libexec/xscreensaver/votescape", "share/xscreensaver/config/votescape.xml",
+                             "share/doc/votescape/copyright", "share/doc/votescape/changelog.gz",
+                             "share/man/man6/votescape.6.gz", "share/votescape/media/config/resources.cfg"})
+        EXPECT_EQ(installed.count(file), 1u) << file;
+    std::string copyright = e2e::ReadFile(prefix.Path() + "/share/doc/votescape/copyright");
+    for (const char* source : {"U.S. Census Bureau", "us-atlas", "Federal Election Commission"})
+        EXPECT_NE(copyright.find(source), std::string::npos) << source;
+
+    // Debian's own check: errors fail, warnings are shown.
+    std::string report = support::RunAndCapture("lintian --tag-display-limit 0 " + Quote(m_package) + " 2>&1");
+    std::cout << "lintian:\n" << report << std::endl;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+}
+
+TEST_F(Package, InstalledWithDpkgItDrawsTheMapAndRemovesCleanly)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "dpkg installs as root only";
+    // A root of its own with an empty package database: the machine's stays untouched. Its
+    // dependencies are the machine's, so dpkg is told not to look for them there.
+    e2e::TempFolder root;
+    for (const char* folder : {"var/lib/dpkg/info", "var/lib/dpkg/updates", "var/lib/dpkg/triggers"})
+        fs::create_directories(root.Path() + "/" + folder);
+    support::WriteFile(root.Path() + "/var/lib/dpkg/status", "");
+    support::WriteFile(root.Path() + "/var/lib/dpkg/available", "");
+    std::string dpkg = "dpkg --root=" + Quote(root.Path()) + " --log=/dev/null --force-depends ";
+    std::string output = support::RunAndCapture(dpkg + "--install " + Quote(m_package) + " 2>&1; echo status=$?");
+    ASSERT_NE(output.find("status=0"), std::string::npos) << output;
+
+    std::string executable = root.Path() + "/usr/libexec/xscreensaver/votescape";
+    ASSERT_TRUE(fs::exists(executable));
+    e2e::VirtualDisplay display;
+    ASSERT_TRUE(display.Ok());
+    e2e::TempFolder appData;
+    {
+        e2e::Saver saver({"-window"},
+                         {{"DISPLAY", display.Name()}, {"XDG_DATA_HOME", appData.Path()}, {"VOTESCAPE_NO_DIALOGS", "1"},
+                          {"VOTESCAPE_DATA_SERVER", "127.0.0.1:9"}, {"VOTESCAPE_MEDIA_DIR", ""}},
+                         executable);
+        std::string log = e2e::AppDataDir(appData.Path()) + "/Votescape.log";
+        ASSERT_TRUE(e2e::WaitForLogLine(log, "OnMessage : STATES_COMPLETE", 60s)) << e2e::ReadFile(log) << saver.Stderr();
+        std::string resources = e2e::ReadFile(e2e::AppDataDir(appData.Path()) + "/resources.cfg");
+        EXPECT_NE(resources.find(root.Path() + "/usr/share/votescape/media"), std::string::npos) << resources;
+        std::string shot = e2e::ScreenshotPath("installed-package");
+        double brightness = 0;
+        for (auto end = std::chrono::steady_clock::now() + 30s;
+             brightness <= 0.01 && std::chrono::steady_clock::now() < end;)
+        {
+            std::this_thread::sleep_for(500ms);
+            if (e2e::Screenshot(display.Name(), shot))
+                brightness = e2e::MeanBrightness(shot);
+        }
+        EXPECT_GT(brightness, 0.01) << "the installed saver drew nothing: " << shot;
+        EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM)) << saver.Stderr();
+        EXPECT_EQ(saver.Stderr(), "");
+    }
+
+    output = support::RunAndCapture(dpkg + "--purge votescape 2>&1; echo status=$?");
+    ASSERT_NE(output.find("status=0"), std::string::npos) << output;
+    std::set<std::string> left = FilesBelow(root.Path() + "/usr");
+    EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
+}
+
+} // namespace

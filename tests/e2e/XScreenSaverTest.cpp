@@ -1,0 +1,232 @@
+// Votescape under Debian's real XScreenSaver daemon, run as an ordinary user (the daemon
+// refuses to run display modes as root): activated and deactivated ten times, each stop must
+// be "exited normally with SIGTERM" in XScreenSaver's own log, the saver writes nothing
+// there, the map shows while it is active, and nothing is left running afterwards.
+#include "Harness.h"
+#include "SaverX11.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <sstream>
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// Made by scripts/test.sh (votescape_test_user in scripts/deps.sh).
+const char kUser[] = "votescape-e2e";
+const int kRounds = 10;
+
+// One display mode, selected; no locking, no cycling, no automatic blanking. The fade is
+// kept (short): XScreenSaver reaps the stopped mode while it fades back, and only then
+// writes how the mode ended.
+const char kSettings[] = "mode:\t\tone\n"
+                         "selected:\t0\n"
+                         "timeout:\t1:00:00\n"
+                         "cycle:\t\t0:00:00\n"
+                         "lock:\t\tFalse\n"
+                         "splash:\t\tFalse\n"
+                         "dpmsEnabled:\tFalse\n"
+                         "fade:\t\tTrue\n"
+                         "unfade:\t\tTrue\n"
+                         "fadeSeconds:\t0:00:01\n"
+                         "programs:\t\t\t\t\t\t\t\t      \\\n"
+                         "  GL: votescape -root\t\t\t\t\t\t    \\n\\\n"
+                         "\n";
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+int Count(const std::string& text, const std::regex& pattern)
+{
+    return int(std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
+}
+
+// Processes whose executable is the file, or that belong to the user.
+std::vector<std::string> Leftovers(const std::string& executable, uid_t user)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator("/proc"))
+    {
+        std::string pid = entry.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code error;
+        fs::path exe = fs::read_symlink(entry.path() / "exe", error);
+        struct stat info;
+        bool owned = stat(entry.path().c_str(), &info) == 0 && info.st_uid == user;
+        if ((!error && exe == executable) || owned)
+            found.push_back(pid + " " + support::ReadFile(entry.path() / "comm"));
+    }
+    return found;
+}
+
+class XScreenSaverDaemon : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs root, to run XScreenSaver as the user " << kUser;
+        struct passwd* entry = getpwnam(kUser);
+        ASSERT_NE(entry, nullptr) << "no user " << kUser << ": scripts/test.sh creates it";
+        m_uid = entry->pw_uid;
+        m_gid = entry->pw_gid;
+        m_home = entry->pw_dir;
+        ASSERT_TRUE(fs::exists("/usr/bin/xscreensaver")) << "xscreensaver is not installed";
+        ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
+
+        // The user's settings and a fresh application-data folder; the saver is found on
+        // PATH as XScreenSaver looks for it, from a folder that links to this build's.
+        std::ofstream(m_home + "/.xscreensaver") << kSettings;
+        fs::remove_all(m_home + "/.local/share/Quillmere");
+        ASSERT_EQ(chown((m_home + "/.xscreensaver").c_str(), m_uid, m_gid), 0);
+        fs::create_directories(folder.Path() + "/bin");
+        fs::create_symlink(e2e::SaverExecutable(), folder.Path() + "/bin/votescape");
+        m_log = folder.Path() + "/xscreensaver.log";
+        std::ofstream(m_log).close();
+        ASSERT_EQ(chown(m_log.c_str(), m_uid, m_gid), 0);
+        fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
+    }
+
+    void TearDown() override
+    {
+        if (daemon && daemon->Running())
+            daemon->Stop(SIGTERM, 10s);
+    }
+
+    // A command as the user, in the user's environment on our display; its output.
+    std::string AsUser(const std::string& command)
+    {
+        return support::RunAndCapture("runuser -u " + std::string(kUser) + " -- env -i HOME='" + m_home +
+                                      "' USER=" + kUser + " DISPLAY=" + display.Name() + " " + command + " 2>&1");
+    }
+
+    std::string Log() { return e2e::ReadFile(m_log); }
+
+    // Polls XScreenSaver's log until the pattern has matched count times.
+    bool WaitForLog(const std::regex& pattern, int count, std::chrono::seconds limit)
+    {
+        for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;)
+        {
+            if (Count(Log(), pattern) >= count)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    e2e::VirtualDisplay display;
+    e2e::TempFolder folder;
+    std::unique_ptr<e2e::Saver> daemon;
+    uid_t m_uid = 0;
+    gid_t m_gid = 0;
+    std::string m_home, m_log;
+};
+
+TEST_F(XScreenSaverDaemon, TenActivationsEachStopNormallyBySigtermQuietlyWithTheMapShown)
+{
+    daemon = std::make_unique<e2e::Saver>(
+        std::vector<std::string>{"-u", kUser, "--", "env", "-i", "HOME=" + m_home, std::string("USER=") + kUser,
+                                 "DISPLAY=" + display.Name(), "PATH=" + folder.Path() + "/bin:/usr/bin:/bin",
+                                 "VOTESCAPE_DATA_SERVER=127.0.0.1:9", "VOTESCAPE_NO_DIALOGS=1", "xscreensaver",
+                                 "-no-splash", "-log", m_log},
+        std::map<std::string, std::string>{}, "runuser");
+    ASSERT_TRUE(WaitForLog(std::regex("xscreensaver-auth exited"), 1, 30s)) << Log() << daemon->Stderr();
+
+    const std::regex forked("forked \"votescape[^\"]*\" in pid ([0-9]+)");
+    const std::regex ended("child pid ([0-9]+) \\(votescape\\) exited ([^\\n]*)");
+    const std::regex gfxEnded("xscreensaver-gfx exited");
+    for (int round = 1; round <= kRounds; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        AsUser("xscreensaver-command -activate");
+        ASSERT_TRUE(WaitForLog(forked, round, 60s)) << Log();
+        std::string log = Log();
+        std::smatch match;
+        std::string pid;
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), forked); it != std::sregex_iterator(); ++it)
+            pid = (*it)[1];
+        if (round == 1)
+        {
+            // XScreenSaver's forked child becomes the saver once it has run exec.
+            fs::path exe;
+            for (int i = 0; i < 100 && exe != e2e::SaverExecutable(); ++i)
+            {
+                std::error_code error;
+                exe = fs::read_symlink("/proc/" + pid + "/exe", error);
+                std::this_thread::sleep_for(50ms);
+            }
+            EXPECT_EQ(exe, e2e::SaverExecutable()) << "XScreenSaver ran another votescape";
+        }
+
+        // The map: the screen is no longer black (XScreenSaver blanks it first).
+        std::string shot = e2e::ScreenshotPath("xscreensaver-round-" + std::to_string(round));
+        double brightness = 0;
+        for (auto end = std::chrono::steady_clock::now() + 60s;
+             brightness <= 0.01 && std::chrono::steady_clock::now() < end;)
+        {
+            std::this_thread::sleep_for(500ms);
+            if (e2e::Screenshot(display.Name(), shot))
+                brightness = e2e::MeanBrightness(shot);
+        }
+        EXPECT_GT(brightness, 0.01) << "no map while active: " << shot;
+        if (round == 1)
+            std::cout << "Screenshot under XScreenSaver: " << shot << std::endl;
+
+        AsUser("xscreensaver-command -deactivate");
+        ASSERT_TRUE(WaitForLog(ended, round, 30s)) << Log();
+        ASSERT_TRUE(WaitForLog(gfxEnded, round, 30s)) << Log(); // faded back: ready for the next
+    }
+
+    AsUser("xscreensaver-command -exit");
+    EXPECT_NE(daemon->Wait(20s), -1) << "the daemon did not exit";
+
+    std::string log = Log();
+    int normal = 0;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), ended); it != std::sregex_iterator(); ++it)
+    {
+        EXPECT_EQ((*it)[2].str(), "normally with SIGTERM") << (*it)[0].str();
+        normal += (*it)[2].str() == "normally with SIGTERM";
+    }
+    EXPECT_EQ(normal, kRounds);
+
+    // The saver's standard error is XScreenSaver's log: apart from its banner (indented or
+    // framed in #), every line is XScreenSaver's own.
+    for (const std::string& line : Lines(log))
+    {
+        if (!line.empty() && line[0] != '\t' && line[0] != '#')
+        {
+            EXPECT_EQ(line.rfind("xscreensaver", 0), 0u) << "not XScreenSaver's: " << line;
+        }
+    }
+
+    std::vector<std::string> left;
+    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;)
+    {
+        left = Leftovers(e2e::SaverExecutable(), m_uid);
+        if (left.empty())
+            break;
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_TRUE(left.empty()) << "still running: " << testing::PrintToString(left);
+}
+
+} // namespace
