@@ -1,4 +1,4 @@
-// The two functions of ours the system code calls besides the Windows API.
+// The functions of ours the system code calls besides the Windows API.
 #include "platform/win32.h"
 
 unsigned long GetNativeWindowHandle(HWND window)
@@ -11,4 +11,9 @@ unsigned long GetNativeWindowHandle(HWND window)
 BOOL WINAPI ScreenSaverShowsFrameRate()
 {
     return FALSE;
+}
+
+UINT WINAPI ScreenSaverFrameInterval(UINT defaultMs)
+{
+    return defaultMs;
 }

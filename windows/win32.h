@@ -1,5 +1,5 @@
 // The Windows build of the system's one API header: the real Windows SDK headers of
-// MinGW-w64, and the two functions of ours the system code calls besides them.
+// MinGW-w64, and the functions of ours the system code calls besides them.
 #pragma once
 
 #ifndef NOMINMAX
@@ -20,3 +20,7 @@ unsigned long GetNativeWindowHandle(HWND window);
 // Whether the command line asked for the frame rate in a corner. The Windows command line
 // has no such switch: always FALSE. Any thread.
 BOOL WINAPI ScreenSaverShowsFrameRate();
+
+// The frame timer's interval in milliseconds that the command line asks for (XScreenSaver's
+// -delay). The Windows command line has no such option: always defaultMs. Any thread.
+UINT WINAPI ScreenSaverFrameInterval(UINT defaultMs);
