@@ -24,6 +24,9 @@ step "build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOTESCAPE_WINDOWS_BUILD="$PWD/build-windows" >/dev/null
 cmake --build build -j"$jobs"
 
+step "Debian package"
+cpack --config build/CPackConfig.cmake -B build/packages
+
 step "tests"
 ctest --test-dir build -j"$jobs" --timeout 300 -LE wine
 

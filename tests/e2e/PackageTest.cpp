@@ -60,22 +60,21 @@ std::set<std::string> FilesOfPackage(const std::string& package)
 class Package : public ::testing::Test
 {
 protected:
-    // Built once for the tests of this file (CPack takes a while).
+    // scripts/test.sh builds the package before the tests (CPack takes a while on a loaded
+    // machine); when it is missing or older than the executable, it is built here.
     static void SetUpTestSuite()
     {
-        s_work = new e2e::TempFolder;
-        s_output = support::RunAndCapture("cpack --config " VOTESCAPE_BUILD_DIR "/CPackConfig.cmake -B " +
-                                          Quote(s_work->Path()) + " 2>&1");
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_work;
-        s_work = nullptr;
+        s_folder = VOTESCAPE_BUILD_DIR "/packages";
+        std::string package = s_folder + "/" + kPackageFile;
+        std::error_code error;
+        if (!fs::exists(package) || fs::last_write_time(package, error) < fs::last_write_time(e2e::SaverExecutable(), error))
+            s_output = support::RunAndCapture("cpack --config " VOTESCAPE_BUILD_DIR "/CPackConfig.cmake -B " +
+                                              Quote(s_folder) + " 2>&1");
     }
 
     void SetUp() override
     {
-        m_package = s_work->Path() + "/" + kPackageFile;
+        m_package = s_folder + "/" + kPackageFile;
         ASSERT_TRUE(fs::exists(m_package)) << s_output;
     }
 
@@ -85,11 +84,11 @@ protected:
         return value.substr(0, value.find_last_not_of('\n') + 1);
     }
 
-    static e2e::TempFolder* s_work;
+    static std::string s_folder;
     static std::string s_output;
     std::string m_package;
 };
-e2e::TempFolder* Package::s_work = nullptr;
+std::string Package::s_folder;
 std::string Package::s_output;
 
 TEST_F(Package, HoldsTheInstalledLayoutAndDeclaresWhatItNeeds)

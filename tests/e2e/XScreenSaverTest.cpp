@@ -28,8 +28,8 @@ const char kUser[] = "votescape-e2e";
 const int kRounds = 10;
 
 // One display mode, selected; no locking, no cycling, no automatic blanking. The fade is
-// kept (short): XScreenSaver reaps the stopped mode while it fades back, and only then
-// writes how the mode ended.
+// kept: XScreenSaver reaps the stopped mode while it fades back, and writes how the mode
+// ended only if it ended by then (three seconds leave room on a loaded machine).
 const char kSettings[] = "mode:\t\tone\n"
                          "selected:\t0\n"
                          "timeout:\t1:00:00\n"
@@ -39,7 +39,7 @@ const char kSettings[] = "mode:\t\tone\n"
                          "dpmsEnabled:\tFalse\n"
                          "fade:\t\tTrue\n"
                          "unfade:\t\tTrue\n"
-                         "fadeSeconds:\t0:00:01\n"
+                         "fadeSeconds:\t0:00:03\n"
                          "programs:\t\t\t\t\t\t\t\t      \\\n"
                          "  GL: votescape -root\t\t\t\t\t\t    \\n\\\n"
                          "\n";
@@ -193,7 +193,10 @@ TEST_F(XScreenSaverDaemon, TenActivationsEachStopNormallyBySigtermQuietlyWithThe
 
         AsUser("xscreensaver-command -deactivate");
         ASSERT_TRUE(WaitForLog(ended, round, 30s)) << Log();
-        ASSERT_TRUE(WaitForLog(gfxEnded, round, 30s)) << Log(); // faded back: ready for the next
+        // Faded back before the next round: activating while XScreenSaver's drawing process
+        // still fades makes the daemon start another one of its own. (It does not always
+        // write that line, so this only waits.)
+        WaitForLog(gfxEnded, round, 10s);
     }
 
     AsUser("xscreensaver-command -exit");
