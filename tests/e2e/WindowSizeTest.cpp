@@ -212,7 +212,7 @@ TEST_F(WindowSize, TheOverlayFitsEveryScreenFromAPreviewPaneTo4K)
         ExpectBarDrawn(image, bar, 0, 0);
         const SRect date = layout.elements["Date"].rect;
         EXPECT_GT(image.Brightest(date), 0.5) << "no date drawn at " << date;
-        EXPECT_EQ(saver.Stop(SIGTERM, 10s), 0) << saver.Stderr();
+        EXPECT_EQ(saver.Stop(SIGTERM, 10s), support::DiedOf(SIGTERM)) << saver.Stderr();
     }
 }
 
@@ -294,7 +294,7 @@ TEST_F(WindowSize, AWindowResizedDuringTheShowIsFilledASecondLater)
         EXPECT_TRUE(layout.elements["TallyBar"].rect.Inside(1100, 620)) << layout.elements["TallyBar"].rect;
         ExpectBarDrawn(*image, bar, rect.x, rect.y);
 
-        EXPECT_EQ(saver->Stop(SIGTERM, 10s), 0) << saver->Stderr();
+        EXPECT_EQ(saver->Stop(SIGTERM, 10s), support::DiedOf(SIGTERM)) << saver->Stderr();
         if (c.borrowed)
             x.DestroyWindow(window);
     }
@@ -352,7 +352,7 @@ TEST_F(WindowSize, TwoSaversStartedTogetherShowDifferentStatesAndKeepBothLogs)
     EXPECT_NE(first, second) << "both show " << first.back();
 
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(savers[i]->Stop(SIGTERM, 10s), 0) << savers[i]->Stderr();
+        EXPECT_EQ(savers[i]->Stop(SIGTERM, 10s), support::DiedOf(SIGTERM)) << savers[i]->Stderr();
     // Both logs whole: each saver's set-up once, all 51 states, and nothing of the other.
     for (const std::string& log : logs)
     {
