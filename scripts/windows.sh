@@ -19,6 +19,10 @@ build=build-windows
 mingw=/usr/x86_64-w64-mingw32
 gcc_runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 
+# The archives sit in shared/ beside the clone (CI lays it out the same way).
+if [ -z "${VOTESCAPE_THIRD_PARTY:-}" ] && [ -f "$PWD/../shared/third_party/SHA256SUMS" ]; then
+  export VOTESCAPE_THIRD_PARTY="$(cd "$PWD/../shared/third_party" && pwd)"
+fi
 prefix=$(scripts/windows-deps.sh)
 echo "Windows dependencies: $prefix"
 

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -284,17 +285,22 @@ TEST_F(Saver, ShowsTheFrameRateInACornerWhenAsked)
             arguments.push_back("-fps");
         auto saver = Start(arguments, Environment());
         ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), kStatesComplete, 60s)) << e2e::ReadFile(LogPath());
-        std::this_thread::sleep_for(2500ms); // the figure changes once a second
         std::string shot = e2e::ScreenshotPath(fps ? "frame-rate" : "frame-rate-off");
-        ASSERT_TRUE(e2e::Screenshot(display.Name(), shot));
+        e2e::ScreenRect screen = x.Screen();
+        // The share of near-white pixels in the corner. The figure changes once a second and on
+        // a busy machine may be a single digit at first: look a few times, keep the brightest.
+        double& white = fps ? whiteWith : whiteWithout;
+        for (int look = 0; look < (fps ? 5 : 1) && white <= 0.01; ++look)
+        {
+            std::this_thread::sleep_for(1500ms);
+            ASSERT_TRUE(e2e::Screenshot(display.Name(), shot));
+            std::string corner = support::RunAndCapture(
+                "convert '" + shot + "' -crop 160x60+" + std::to_string(screen.width - 160) +
+                "+0 -colorspace Gray -threshold 85% -format '%[fx:mean]' info: 2>/dev/null");
+            white = std::max(white, std::atof(corner.c_str()));
+        }
         if (fps)
             std::cout << "Screenshot with the frame rate: " << shot << std::endl;
-        e2e::ScreenRect screen = x.Screen();
-        // The share of near-white pixels in the corner.
-        std::string corner =
-            support::RunAndCapture("convert '" + shot + "' -crop 160x60+" + std::to_string(screen.width - 160) +
-                                   "+0 -colorspace Gray -threshold 85% -format '%[fx:mean]' info: 2>/dev/null");
-        (fps ? whiteWith : whiteWithout) = std::atof(corner.c_str());
         EXPECT_EQ(saver->Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
     }
     EXPECT_GT(whiteWith, 0.01);

@@ -78,6 +78,12 @@ TEST_F(Show, FallsBackToTheLocalDocumentAndRunsThroughTheModes)
         std::this_thread::sleep_for(mode == 0 ? 2s : 6s);
         std::string shot = std::string(VOTESCAPE_SCREENSHOT_DIR) + "/" + names[mode] + ".png";
         ASSERT_TRUE(e2e::Screenshot(display.Name(), shot));
+        // A busy machine may still be uploading the state textures at the first look.
+        for (int retry = 0; mode == 0 && retry < 10 && e2e::MeanBrightness(shot) <= 0.01; ++retry)
+        {
+            std::this_thread::sleep_for(1s);
+            ASSERT_TRUE(e2e::Screenshot(display.Name(), shot));
+        }
         EXPECT_GT(e2e::MeanBrightness(shot), 0.01) << "black screen: " << shot;
         std::printf("screenshot: %s\n", shot.c_str());
     }
