@@ -26,7 +26,7 @@ while [ $# -gt 0 ]; do
     --stops) stops=$2; shift 2 ;;
     --kills) kills=$2; shift 2 ;;
     --saver) saver=$(realpath "$2"); shift 2 ;;
-    --out) out=$2; shift 2 ;;
+    --out) out=$(realpath -m "$2"); shift 2 ;; # absolute: a relative XDG_DATA_HOME is ignored
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
