@@ -294,6 +294,16 @@ bool CLoad::ReadResponse(HINTERNET request, std::string& text)
     }
 }
 
+// The time-outs of each step. Set on the request as well as the root: not every WinINet
+// passes the root's down to the requests made under it.
+void SetTimeouts(HINTERNET handle)
+{
+    DWORD timeout = kTimeout;
+    InternetSetOptionA(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
+    InternetSetOptionA(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+    InternetSetOptionA(handle, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout);
+}
+
 bool CLoad::Download()
 {
     CDeadline deadline(*this, Simple::GetDownloadDeadlineMs());
@@ -316,10 +326,7 @@ bool CLoad::Download()
         InternetCloseHandle(internet);
         return false;
     }
-    DWORD timeout = kTimeout;
-    InternetSetOptionA(internet, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
-    InternetSetOptionA(internet, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
-    InternetSetOptionA(internet, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout);
+    SetTimeouts(internet);
 
     HINTERNET connect =
         InternetConnectA(internet, server.c_str(), port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
@@ -330,6 +337,8 @@ bool CLoad::Download()
         return false;
     }
     HINTERNET request = HttpOpenRequestA(connect, "GET", "/Votescape.xml", nullptr, nullptr, nullptr, 0, 0);
+    if (request)
+        SetTimeouts(request);
     if (!request || !HttpSendRequestA(request, nullptr, 0, nullptr, 0))
     {
         Log("CData: HttpSendRequest Failed");

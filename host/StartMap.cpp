@@ -22,16 +22,6 @@ const WCHAR* const kAppDataFiles[] = {
 const int kFileCount = sizeof(kAppDataFiles) / sizeof(kAppDataFiles[0]);
 const int kLogFileIndex = 2;
 
-// Why the application-data folder could not be used, for the start-up failure report.
-const char* FolderFailure(HRESULT result)
-{
-    if (result == HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION))
-        return "the application-data folder ($XDG_DATA_HOME, else the home folder) is not valid UTF-8";
-    if (result == HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))
-        return "the application-data folder's path has 260 characters or more";
-    return "no application-data folder: neither $XDG_DATA_HOME, $HOME nor the password database names one";
-}
-
 std::string ToNarrow(const WCHAR* wide)
 {
     if (!wide)
@@ -66,7 +56,7 @@ void StartMap(HWND window)
         if (FAILED(result))
         {
             // No log file without the folder: the report goes to standard error only.
-            ReportStartupFailure(std::string(), FolderFailure(result));
+            ReportStartupFailure(std::string(), ApplicationDataFolderFailure(result));
             return; // the paths built so far are released with the array
         }
     }

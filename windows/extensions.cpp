@@ -17,3 +17,10 @@ UINT WINAPI ScreenSaverFrameInterval(UINT defaultMs)
 {
     return defaultMs;
 }
+
+const char* ApplicationDataFolderFailure(HRESULT result)
+{
+    if (result == HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))
+        return "the application-data folder's path has 260 characters or more";
+    return "no application-data folder: the shell names no Roaming folder (%APPDATA%) for this user";
+}

@@ -24,3 +24,7 @@ BOOL WINAPI ScreenSaverShowsFrameRate();
 // The frame timer's interval in milliseconds that the command line asks for (XScreenSaver's
 // -delay). The Windows command line has no such option: always defaultMs. Any thread.
 UINT WINAPI ScreenSaverFrameInterval(UINT defaultMs);
+
+// Why the application-data folder (the user's Roaming folder) could not be used, for the
+// start-up failure report, from the failure the shell gave. Any thread.
+const char* ApplicationDataFolderFailure(HRESULT result);

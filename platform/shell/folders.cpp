@@ -133,3 +133,12 @@ BOOL SHGetPathFromIDListW(LPCITEMIDLIST list, LPWSTR path)
     std::memcpy(path, list->path, (size_t(list->length) + 1) * sizeof(WCHAR));
     return TRUE;
 }
+
+const char* ApplicationDataFolderFailure(HRESULT result)
+{
+    if (result == HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION))
+        return "the application-data folder ($XDG_DATA_HOME, else the home folder) is not valid UTF-8";
+    if (result == HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE))
+        return "the application-data folder's path has 260 characters or more";
+    return "no application-data folder: neither $XDG_DATA_HOME, $HOME nor the password database names one";
+}

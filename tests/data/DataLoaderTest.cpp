@@ -7,6 +7,7 @@
 
 #include "TestFiles.h"
 #include "TestHttpServer.h"
+#include "TestPlatform.h"
 #include "Watchdog.h"
 
 #include <OgreLogManager.h>
@@ -188,6 +189,7 @@ struct SServerCase
     const char* geometry;             // null: no geometry file
     std::vector<std::string> calls;
     std::vector<std::string> workerLines;
+    const char* wineDiffers = nullptr; // why the case is not checked under Wine
 };
 
 CTestHttpServer::Handler Raw(const std::string& bytes)
@@ -268,7 +270,9 @@ TEST_F(DataLoaderTest, ServerModeReportsEachOutcomeOnTheCreatingThread)
          kGeometry, {"failed"}, {kDeadlineLine, "CData: Posting Thread Failed", "CData: Failed Thread Finished"}},
         {"headers trickling a line a second", Trickle("HTTP/1.1 200 OK\r\n", "X-Slow: yes\r\n"), kGeometry, {"failed"},
          {kDeadlineLine, "CData: HttpSendRequest Failed", "CData: Posting Thread Failed",
-          "CData: Failed Thread Finished"}},
+          "CData: Failed Thread Finished"},
+         "Wine's WinINet does not end a blocked HttpSendRequest when its root handle is closed (the "
+         "deadline's cancel), so the worker waits until the server stops"},
         {"a redirect to the moved document",
          [poll](Connection& c, const std::string& request) {
              if (request.rfind("GET /moved/Votescape.xml ", 0) == 0)
@@ -293,6 +297,8 @@ TEST_F(DataLoaderTest, ServerModeReportsEachOutcomeOnTheCreatingThread)
     for (const SServerCase& c : cases)
     {
         SCOPED_TRACE(c.what);
+        if (c.wineDiffers)
+            SKIP_CASE_UNDER_WINE(c.what, c.wineDiffers);
         CWatchdog watchdog(30);
         SEvents caseEvents;
         CTestLog& caseLog = NewLog();
@@ -522,19 +528,19 @@ TEST_F(DataLoaderTest, FileModeFailuresWithdrawEverythingPosted)
         SEvents caseEvents;
         std::string geometry = c.geometry.empty() ? dir.File("missing.xml") : dir.Write("geometry.xml", c.geometry);
         IData* data = nullptr;
-        ::testing::internal::CaptureStderr();
+        CMessageBoxes boxes;
         EXPECT_EQ(c.result, CreateFileData(&caseEvents, geometry.c_str(), c.poll.c_str(), &data));
-        std::string stderrText = ::testing::internal::GetCapturedStderr();
+        std::string boxesText = boxes.Text();
         EXPECT_EQ(nullptr, data);
         EXPECT_EQ(c.lines, caseLog.Lines({"Votescape::CData", "CData"}));
         if (c.boxText)
         {
-            EXPECT_NE(std::string::npos, stderrText.find(c.lines.back())) << stderrText;
-            EXPECT_NE(std::string::npos, stderrText.find(c.boxText)) << stderrText;
+            EXPECT_NE(std::string::npos, boxesText.find(c.lines.back())) << boxesText;
+            EXPECT_NE(std::string::npos, boxesText.find(c.boxText)) << boxesText;
         }
         else
         {
-            EXPECT_EQ(std::string::npos, stderrText.find("exception")) << stderrText;
+            EXPECT_EQ(std::string::npos, boxesText.find("exception")) << boxesText;
         }
         PumpPending();
         EXPECT_TRUE(caseEvents.calls.empty());

@@ -2,6 +2,7 @@
 #include "platform/win32.h"
 
 #include "TestHttpServer.h"
+#include "TestPlatform.h"
 #include "Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,17 @@ struct SClient
     explicit SClient(unsigned short port, DWORD receiveTimeout = 2000)
     {
         internet = InternetOpenA("Votescape", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-        DWORD connectTimeout = 2000;
-        InternetSetOptionA(internet, INTERNET_OPTION_CONNECT_TIMEOUT, &connectTimeout, sizeof connectTimeout);
-        InternetSetOptionA(internet, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveTimeout, sizeof receiveTimeout);
-        InternetSetOptionA(internet, INTERNET_OPTION_SEND_TIMEOUT, &connectTimeout, sizeof connectTimeout);
+        SetTimeouts(internet, receiveTimeout);
         connect = InternetConnectA(internet, "127.0.0.1", port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
         request = HttpOpenRequestA(connect, "GET", "/Votescape.xml", nullptr, nullptr, nullptr, 0, 0);
+        SetTimeouts(request, receiveTimeout);
+    }
+    static void SetTimeouts(HINTERNET handle, DWORD receiveTimeout)
+    {
+        DWORD connectTimeout = 2000;
+        InternetSetOptionA(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &connectTimeout, sizeof connectTimeout);
+        InternetSetOptionA(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveTimeout, sizeof receiveTimeout);
+        InternetSetOptionA(handle, INTERNET_OPTION_SEND_TIMEOUT, &connectTimeout, sizeof connectTimeout);
     }
     ~SClient()
     {
@@ -90,7 +96,11 @@ TEST(InetTest, GetSendsAgentAndPathAndStreamsTheBodyWhateverTheStatus)
         CTestHttpServer server(CTestHttpServer::Answer(status, body));
         SClient client(server.Port());
         ASSERT_TRUE(client.Send()) << client.error;
-        EXPECT_EQ(0u, InternetSetFilePointer(client.request, 0, nullptr, FILE_BEGIN, 0));
+        // Wine's InternetSetFilePointer fails on a request whose response is not cached.
+        if (!RunningUnderWine())
+        {
+            EXPECT_EQ(0u, InternetSetFilePointer(client.request, 0, nullptr, FILE_BEGIN, 0));
+        }
         ASSERT_TRUE(client.ReadBody()) << client.error;
         EXPECT_EQ(body, client.body) << status;
         DWORD read = 1;
@@ -133,25 +143,28 @@ TEST(InetTest, TransferFailuresAndTheirErrors)
         bool sent;          // HttpSendRequestA succeeds
         DWORD error;        // the error of the failing call
         std::string body;   // what was read before the failure
+        const char* wineDiffers;
     } cases[] = {
         {"silent after accepting", [](Connection& c, const std::string&) { c.WaitForClose(20); }, false,
-         ERROR_INTERNET_TIMEOUT, ""},
+         ERROR_INTERNET_TIMEOUT, "", "Wine fails with ERROR_INTERNET_CONNECTION_ABORTED"},
         {"closes without a word", [](Connection&, const std::string&) {}, false, ERROR_HTTP_INVALID_SERVER_RESPONSE,
-         ""},
+         "", "Wine takes an answer without a status line for HTTP/0.9, its bytes (none) the body"},
         {"no status line", [](Connection& c, const std::string&) { c.Send("<html>nonsense</html>\n"); }, false,
-         ERROR_HTTP_INVALID_SERVER_RESPONSE, ""},
+         ERROR_HTTP_INVALID_SERVER_RESPONSE, "",
+         "Wine takes an answer without a status line for HTTP/0.9, its bytes the body"},
         {"silent in the middle of the body",
          [](Connection& c, const std::string&) {
              c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nhalf");
              c.WaitForClose(20);
          },
-         true, ERROR_INTERNET_TIMEOUT, "half"},
+         true, ERROR_INTERNET_TIMEOUT, "half", "Wine fails with the socket's WSAETIMEDOUT (10060)"},
         {"body cut short",
          [](Connection& c, const std::string&) { c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort"); },
-         true, ERROR_INTERNET_CONNECTION_ABORTED, "short"},
+         true, ERROR_INTERNET_CONNECTION_ABORTED, "short", "Wine ends the body at the close without an error"},
     };
     for (SCase& c : cases)
     {
+        SKIP_CASE_UNDER_WINE(c.what, c.wineDiffers);
         CTestHttpServer server(c.handler);
         SClient client(server.Port(), 300);
         bool sent = client.Send();
@@ -201,18 +214,23 @@ TEST(InetTest, RedirectsAreFollowedOverHttpAtMostFiveInARow)
         bool sent;
         DWORD error;
         std::string body;
+        const char* wineDiffers = nullptr;
     } cases[] = {
         {"no redirect", 0, "", 0, true, 0, "/Votescape.xml"},
         {"one redirect", 1, "", 0, true, 0, "/hop/1"},
-        {"five redirects, each status", 5, "", 0, true, 0, "/hop/5"},
-        {"six redirects", 6, "", 0, false, ERROR_HTTP_REDIRECT_FAILED, ""},
-        {"to another scheme", 1, "https://127.0.0.1:1/x", 0, false, ERROR_HTTP_REDIRECT_FAILED, ""},
-        {"to a file", 1, "file:///etc/passwd", 0, false, ERROR_HTTP_REDIRECT_FAILED, ""},
+        {"five redirects, each status", 5, "", 0, true, 0, "/hop/5", "Wine does not follow 308"},
+        {"six redirects", 6, "", 0, false, ERROR_HTTP_REDIRECT_FAILED, "", "Wine does not follow 308"},
+        {"to another scheme", 1, "https://127.0.0.1:1/x", 0, false, ERROR_HTTP_REDIRECT_FAILED, "",
+         "Wine follows a redirect to HTTPS"},
+        {"to a file", 1, "file:///etc/passwd", 0, false, ERROR_HTTP_REDIRECT_FAILED, "",
+         "Wine answers with the redirect itself"},
         {"not followed when asked not to", 1, "", INTERNET_FLAG_NO_AUTO_REDIRECT, true, 0, "redirect!"},
     };
     for (SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
+        if (c.wineDiffers)
+            SKIP_CASE_UNDER_WINE(c.what, c.wineDiffers);
         CTestHttpServer server(Hops(c.last, c.finalLocation));
         SClient client(server.Port());
         InternetCloseHandle(client.request);
@@ -239,6 +257,8 @@ TEST(InetTest, RedirectsAreFollowedOverHttpAtMostFiveInARow)
 
 TEST(InetTest, ClosingFromAnotherThreadCancelsABlockedCallPromptly)
 {
+    if (RunningUnderWine())
+        GTEST_SKIP() << "Wine's WinINet does not end a blocked call when its handle is closed";
     CWatchdog watchdog(20);
     // Long time-outs: only the close can end these calls within the watchdog's time.
     struct SCase
@@ -282,8 +302,10 @@ TEST(InetTest, ClosingFromAnotherThreadCancelsABlockedCallPromptly)
 TEST(InetTest, HandlesAreCheckedByValueAndKind)
 {
     SClient client(RefusingPort());
+    // Wine says ERROR_INTERNET_INCORRECT_HANDLE_TYPE for a handle that is not there.
+    const DWORD noHandle = RunningUnderWine() ? ERROR_INTERNET_INCORRECT_HANDLE_TYPE : ERROR_INVALID_HANDLE;
     EXPECT_FALSE(HttpSendRequestA(nullptr, nullptr, 0, nullptr, 0));
-    EXPECT_EQ((DWORD)ERROR_INVALID_HANDLE, GetLastError());
+    EXPECT_EQ(noHandle, GetLastError());
     EXPECT_FALSE(HttpSendRequestA(client.connect, nullptr, 0, nullptr, 0));
     EXPECT_EQ((DWORD)ERROR_INTERNET_INCORRECT_HANDLE_TYPE, GetLastError());
     EXPECT_EQ(nullptr, HttpOpenRequestA(client.internet, "GET", "/", nullptr, nullptr, nullptr, 0, 0));
@@ -294,7 +316,7 @@ TEST(InetTest, HandlesAreCheckedByValueAndKind)
     EXPECT_EQ((DWORD)ERROR_INVALID_HANDLE, GetLastError());
     client.internet = nullptr;
     EXPECT_FALSE(client.Send());
-    EXPECT_EQ((DWORD)ERROR_INTERNET_OPERATION_CANCELLED, client.error);
+    EXPECT_EQ(RunningUnderWine() ? noHandle : (DWORD)ERROR_INTERNET_OPERATION_CANCELLED, client.error);
 }
 
 } // namespace
