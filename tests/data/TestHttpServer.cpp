@@ -1,55 +1,15 @@
+// The test HTTP server, over the sockets of TestSockets.h.
 #include "TestHttpServer.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "TestSockets.h"
 
 #include <chrono>
-#include <cstdlib>
-#include <stdexcept>
 
-namespace
-{
-
-// The loader's libcurl honours the proxy environment; the tests talk to loopback directly.
-struct SNoProxy
-{
-    SNoProxy()
-    {
-        for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
-            unsetenv(name);
-    }
-} g_noProxy;
-
-// Binds port (any free one when 0) and reports the port bound.
-int ListenOnLoopback(unsigned short& port, bool listening)
-{
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        throw std::runtime_error("socket");
-    int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || (listening && listen(fd, 16) != 0))
-        throw std::runtime_error("bind/listen");
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    return fd;
-}
-
-} // namespace
+using namespace test_sockets;
 
 unsigned short RefusingPort()
 {
     unsigned short port = 0;
-    int fd = ListenOnLoopback(port, false);
-    close(fd);
+    Close(BindLoopback(port, false));
     return port;
 }
 
@@ -60,10 +20,9 @@ bool CTestHttpServer::CConnection::Send(const std::string& bytes)
     {
         if (m_stopping)
             return false;
-        pollfd ready{m_socket, POLLOUT, 0};
-        if (poll(&ready, 1, 100) <= 0)
+        if (!WaitWritable(m_socket, 100))
             continue;
-        ssize_t n = send(m_socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        long n = SendSome(m_socket, bytes.data() + sent, bytes.size() - sent);
         if (n <= 0)
             return false;
         sent += (size_t)n;
@@ -77,8 +36,7 @@ bool CTestHttpServer::CConnection::WaitForClose(int seconds)
     char buffer[512];
     while (!m_stopping && std::chrono::steady_clock::now() < end)
     {
-        pollfd ready{m_socket, POLLIN, 0};
-        if (poll(&ready, 1, 50) > 0 && recv(m_socket, buffer, sizeof buffer, 0) <= 0)
+        if (WaitReadable(m_socket, 50) && ReceiveSome(m_socket, buffer, sizeof buffer) <= 0)
             return true;
     }
     return false;
@@ -86,7 +44,7 @@ bool CTestHttpServer::CConnection::WaitForClose(int seconds)
 
 CTestHttpServer::CTestHttpServer(Handler handler, unsigned short port) : m_handler(std::move(handler)), m_port(port)
 {
-    m_listener = ListenOnLoopback(m_port, true);
+    m_listener = BindLoopback(m_port, true);
     m_acceptor = std::thread([this] { AcceptLoop(); });
 }
 
@@ -107,7 +65,7 @@ void CTestHttpServer::Stop()
     }
     for (std::thread& worker : workers)
         worker.join();
-    close(m_listener);
+    Close(m_listener);
 }
 
 std::vector<std::string> CTestHttpServer::Requests()
@@ -120,10 +78,9 @@ void CTestHttpServer::AcceptLoop()
 {
     while (!m_stopping)
     {
-        pollfd ready{m_listener, POLLIN, 0};
-        if (poll(&ready, 1, 50) <= 0)
+        if (!WaitReadable(m_listener, 50))
             continue;
-        int socket = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        int socket = Accept(m_listener);
         if (socket < 0)
             continue;
         std::lock_guard<std::mutex> guard(m_lock);
@@ -139,10 +96,9 @@ void CTestHttpServer::Serve(int socket)
     char buffer[1024];
     while (request.find("\r\n\r\n") == std::string::npos && !m_stopping && std::chrono::steady_clock::now() < end)
     {
-        pollfd ready{socket, POLLIN, 0};
-        if (poll(&ready, 1, 50) <= 0)
+        if (!WaitReadable(socket, 50))
             continue;
-        ssize_t n = recv(socket, buffer, sizeof buffer, 0);
+        long n = ReceiveSome(socket, buffer, sizeof buffer);
         if (n <= 0)
             break;
         request.append(buffer, (size_t)n);
@@ -155,9 +111,9 @@ void CTestHttpServer::Serve(int socket)
     m_handler(connection, request);
     // Lets the client read everything before the socket goes: closing with bytes unread
     // would reset the connection.
-    shutdown(socket, SHUT_WR);
+    ShutdownSending(socket);
     connection.WaitForClose(2);
-    close(socket);
+    Close(socket);
 }
 
 std::string CTestHttpServer::Response(int status, const std::string& body)

@@ -1,4 +1,5 @@
 #include "tests/support/Files.h"
+#include "tests/support/UniqueFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,13 +9,8 @@
 namespace support
 {
 
-CTempFolder::CTempFolder(const std::string& tag)
+CTempFolder::CTempFolder(const std::string& tag) : m_path(MakeUniqueTempFolder(tag))
 {
-    std::error_code error;
-    std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    std::string pattern = (error ? std::filesystem::path("/tmp") : base) / ("votescape-" + tag + "-XXXXXX");
-    if (mkdtemp(pattern.data()))
-        m_path = pattern;
 }
 
 CTempFolder::~CTempFolder()
