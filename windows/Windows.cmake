@@ -31,6 +31,7 @@ add_library(votescape_platform STATIC
   windows/screensaver/command_line.cpp
   windows/screensaver/default_proc.cpp
   windows/screensaver/seeding.cpp
+  platform/screensaver/filled_template.cpp # plain C++, shared with the Linux seeding
 )
 target_link_libraries(votescape_platform PUBLIC Threads::Threads user32 gdi32 comctl32 shell32 ole32 wininet)
 

@@ -1,5 +1,6 @@
 // First-run seeding of the application-data folder.
 #include "platform/screensaver/seeding.h"
+#include "platform/screensaver/filled_template.h"
 #include "platform/user/text.h"
 #include "platform/win_shell.h"
 
@@ -107,8 +108,6 @@ bool WriteNew(const std::string& path, const std::string& contents)
     return ok;
 }
 
-const char* const kPlaceholders[] = {"@PLUGIN_DIR@", "@MEDIA_DIR@"};
-
 std::string ReadWhole(const std::string& path, bool* ok)
 {
     std::ifstream in(path, std::ios::binary);
@@ -116,45 +115,6 @@ std::string ReadWhole(const std::string& path, bool* ok)
     contents << in.rdbuf();
     *ok = bool(in);
     return contents.str();
-}
-
-// Whether text is the template with each placeholder replaced by one value throughout (what
-// seeding writes); the values it was filled with go into bound.
-bool MatchTemplate(const std::string& text, size_t at, const std::string& pattern, size_t from,
-                   std::map<std::string, std::string>& bound)
-{
-    size_t next = std::string::npos;
-    const char* placeholder = nullptr;
-    for (const char* candidate : kPlaceholders)
-    {
-        size_t found = pattern.find(candidate, from);
-        if (found < next)
-        {
-            next = found;
-            placeholder = candidate;
-        }
-    }
-    if (next == std::string::npos)
-        return text.compare(at, std::string::npos, pattern, from, std::string::npos) == 0;
-    size_t literal = next - from;
-    if (text.compare(at, literal, pattern, from, literal) != 0)
-        return false;
-    at += literal;
-    size_t after = next + std::strlen(placeholder);
-    auto known = bound.find(placeholder);
-    if (known != bound.end())
-        return text.compare(at, known->second.size(), known->second) == 0 &&
-               MatchTemplate(text, at + known->second.size(), pattern, after, bound);
-    // A folder name ends at the line's end at the latest.
-    size_t lineEnd = text.find('\n', at);
-    for (size_t end = at; end <= std::min(lineEnd, text.size()); ++end)
-    {
-        bound[placeholder] = text.substr(at, end - at);
-        if (MatchTemplate(text, end, pattern, after, bound))
-            return true;
-    }
-    bound.erase(placeholder);
-    return false;
 }
 
 // An engine file seeding wrote for another program's folders (the first run was from a
@@ -168,7 +128,7 @@ void RenewIfStale(const std::string& target, const std::string& pattern, const s
     if (!ok || text == fresh)
         return;
     std::map<std::string, std::string> bound;
-    if (MatchTemplate(text, 0, pattern, 0, bound))
+    if (IsFilledTemplate(text, pattern, bound))
     {
         for (const auto& value : bound)
         {

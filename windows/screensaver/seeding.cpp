@@ -1,7 +1,9 @@
 #include "windows/screensaver/seeding.h"
+#include "platform/screensaver/filled_template.h"
 #include "platform/win32.h"
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace windows_saver
@@ -89,6 +91,33 @@ bool WriteNew(const std::wstring& path, const std::string& contents)
     return ok;
 }
 
+// Puts contents in place of the file at path, whole or not at all.
+bool Replace(const std::wstring& path, const std::string& contents)
+{
+    std::wstring temporary = path + L".renew" + std::to_wstring(GetCurrentProcessId());
+    DeleteFileW(temporary.c_str());
+    if (!WriteNew(temporary, contents))
+        return false;
+    if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    DeleteFileW(temporary.c_str());
+    return false;
+}
+
+// Whether text is seeding's own work for folders of which one is gone: the folder was moved
+// or deleted since the first run (say, run from Downloads, then moved to Program Files), and
+// the engine could not start from it. A file the user changed never is.
+bool SeededForFoldersGone(const std::string& text, const std::string& pattern)
+{
+    std::map<std::string, std::string> bound;
+    if (!platform::IsFilledTemplate(text, pattern, bound))
+        return false;
+    for (const auto& value : bound)
+        if (GetFileAttributesA(value.second.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return true;
+    return false;
+}
+
 std::wstring ApplicationDataFolder()
 {
     // The same folder the host builds its paths in (CSIDL_APPDATA).
@@ -128,15 +157,24 @@ int SeedApplicationData(const std::wstring& mediaFolder, const std::wstring& plu
     for (const DefaultFile& file : kDefaults)
     {
         std::wstring target = dataFolder + L"\\" + file.target;
-        if (Exists(target))
-            continue; // there already, perhaps changed by the user: never overwritten
         std::string text;
         if (!ReadWhole(mediaFolder + L"\\" + file.source, text))
             continue; // the saver reports the missing file when it reads it
+        std::string pattern = text;
         if (file.substitute)
         {
             ReplaceAll(text, "@PLUGIN_DIR@", ToAnsi(pluginFolder));
             ReplaceAll(text, "@MEDIA_DIR@", ToAnsi(mediaFolder));
+        }
+        if (Exists(target))
+        {
+            // There already, perhaps changed by the user: never overwritten, unless it is
+            // seeding's own work for folders that are gone.
+            std::string existing;
+            if (file.substitute && ReadWhole(target, existing) && existing != text &&
+                SeededForFoldersGone(existing, pattern) && Replace(target, text))
+                ++written;
+            continue;
         }
         if (WriteNew(target, text))
             ++written;

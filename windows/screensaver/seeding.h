@@ -1,6 +1,7 @@
 // First-run seeding of %APPDATA%\Quillmere\Votescape: what an installer would do. Missing
 // engine configuration files and data documents are created from the defaults in the media
-// folder beside the .scr; a file that is there is never touched.
+// folder beside the .scr; a file that is there is never touched, except an engine file
+// exactly as seeding wrote it for folders that are gone (the saver's folder was moved).
 #pragma once
 
 #include <string>
@@ -19,7 +20,8 @@ std::wstring ModuleFolder();
 // is missing. Main thread, before the saver window exists.
 void SeedApplicationData();
 
-// The same, with the folders given (for tests). Returns the number of files written.
+// The same, with the folders given (for tests). Returns the number of files written or
+// written again.
 int SeedApplicationData(const std::wstring& mediaFolder, const std::wstring& pluginFolder,
                         const std::wstring& dataFolder);
 

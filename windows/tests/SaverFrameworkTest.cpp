@@ -112,4 +112,24 @@ TEST_F(Seeding, NeverOverwritesAndGoesOnWithoutAMissingDefault)
     EXPECT_EQ(Seed(), 0); // a second run finds everything it can make
 }
 
+TEST_F(Seeding, RenewsOnlyItsOwnEngineFilesForAFolderThatIsGone)
+{
+    // The first run was from another folder: its media and plug-in folders.
+    std::string before = root.Path() + "\\Downloads";
+    CreateDirectoryA(before.c_str(), nullptr);
+    EXPECT_EQ(windows_saver::SeedApplicationData(Wide(media), Wide(before), Wide(data)), 5);
+    std::string stillThere = support::ReadFile(data + "\\plugins.cfg");
+    EXPECT_EQ(Seed(), 0) << "the folders it names are there: left alone";
+    EXPECT_EQ(support::ReadFile(data + "\\plugins.cfg"), stillThere);
+
+    // The folder was moved away: the file seeding wrote for it is written again, one the
+    // user changed is kept even though it names the folder too.
+    RemoveDirectoryA(before.c_str());
+    support::WriteFile(data + "\\ogre.cfg", "Render System=OpenGL Rendering Subsystem\nPluginFolder=" + before + "\n");
+    EXPECT_EQ(Seed(), 1);
+    EXPECT_EQ(support::ReadFile(data + "\\plugins.cfg"), "PluginFolder=C:\\Saver\nPlugin=RenderSystem_GL\n");
+    EXPECT_EQ(support::ReadFile(data + "\\ogre.cfg"),
+              "Render System=OpenGL Rendering Subsystem\nPluginFolder=" + before + "\n");
+}
+
 } // namespace

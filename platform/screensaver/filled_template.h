@@ -1,0 +1,20 @@
+// Recognising an engine file that first-run seeding wrote: the template from the media
+// folder with its folder placeholders filled in. Plain C++, used by the seeding of both
+// systems (platform/screensaver and windows/screensaver).
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace platform
+{
+
+// The placeholders of the engine-file templates: the plug-in folder and the media folder.
+extern const char* const kFolderPlaceholders[2];
+
+// Whether text is pattern with each placeholder replaced by one value throughout, as
+// seeding writes it; the values found go into bound, by placeholder. A value never spans a
+// line's end.
+bool IsFilledTemplate(const std::string& text, const std::string& pattern, std::map<std::string, std::string>& bound);
+
+} // namespace platform
