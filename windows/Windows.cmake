@@ -50,7 +50,8 @@ target_link_libraries(votescape PRIVATE votescape_system votescape_platform)
 target_link_options(votescape PRIVATE -municode)
 set_target_properties(votescape PROPERTIES SUFFIX ".scr")
 # windres finds the picture through the include path.
-set_property(SOURCE resources/Votescape.rc APPEND PROPERTY OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/resources/picture.bmp)
+set_property(SOURCE resources/Votescape.rc APPEND PROPERTY OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/resources/picture.bmp
+             ${CMAKE_SOURCE_DIR}/resources/Votescape.manifest)
 
 include(CTest)
 if(BUILD_TESTING)

@@ -54,7 +54,7 @@ int RunMessageLoop()
     return int(message.wParam);
 }
 
-// Full screen over the primary monitor, above everything, or a child filling the preview
+// Full screen over every monitor, above everything, or a child filling the preview
 // window. The system's ScreenSaverProc gets WM_CREATE before this returns.
 int RunSaver(HINSTANCE instance, HWND previewParent)
 {
@@ -73,9 +73,11 @@ int RunSaver(HINSTANCE instance, HWND previewParent)
     }
     else
     {
-        hMainWindow = CreateWindowExW(WS_EX_TOPMOST, kSaverClass, L"Votescape", WS_POPUP | WS_VISIBLE, 0, 0,
-                                      GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr,
-                                      instance, nullptr);
+        // Every monitor: the virtual screen (the primary one alone when there is one).
+        hMainWindow = CreateWindowExW(WS_EX_TOPMOST, kSaverClass, L"Votescape", WS_POPUP | WS_VISIBLE,
+                                      GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                                      GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
+                                      nullptr, nullptr, instance, nullptr);
         if (hMainWindow)
             SetForegroundWindow(hMainWindow);
     }
