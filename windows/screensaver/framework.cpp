@@ -67,9 +67,12 @@ int RunSaver(HINSTANCE instance, HWND previewParent)
         fChildPreview = TRUE;
         RECT area = {};
         GetClientRect(previewParent, &area);
-        hMainWindow = CreateWindowExW(0, kSaverClass, L"Preview", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                                      area.right - area.left, area.bottom - area.top, previewParent, nullptr, instance,
-                                      nullptr);
+        // A window with a pixel format is drawn only through its own client-area DC, so it
+        // shares no pixels with its children or its siblings (the other controls of the page
+        // that shows the preview): an OpenGL window clips both.
+        const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+        hMainWindow = CreateWindowExW(0, kSaverClass, L"Preview", style, 0, 0, area.right - area.left,
+                                      area.bottom - area.top, previewParent, nullptr, instance, nullptr);
     }
     else
     {

@@ -9,8 +9,10 @@
 //   saver_probe preview SCR SECONDS    makes a 320x240 window titled "Votescape preview
 //                                      host", runs "SCR /p <hwnd>", prints "child: <class>
 //                                      <w>x<h>" for the window it gets, keeps it for
-//                                      SECONDS, destroys its window and prints "exit <code>"
-//                                      once the saver has ended
+//                                      SECONDS, prints "child style: <hex>" (the styles
+//                                      then: WS_VISIBLE comes once its WM_CREATE is done),
+//                                      destroys its window and prints "exit <code>" once
+//                                      the saver has ended
 #include <windows.h>
 
 #include <cstdio>
@@ -145,6 +147,8 @@ int Preview(const char* saver, int seconds)
     std::fflush(stdout);
 
     Pump(DWORD(seconds) * 1000);
+    if (child && IsWindow(child))
+        std::printf("child style: %08lx\n", (unsigned long)GetWindowLongW(child, GWL_STYLE));
     DestroyWindow(host);
     Pump(100);
     DWORD waited = WaitForSingleObject(process.hProcess, 15000);
