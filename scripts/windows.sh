@@ -70,6 +70,22 @@ while :; do
   [ $added = 0 ] && break
 done
 
+# The licences of what the folder holds: the engine, the libraries linked into it, the
+# MinGW-w64 run-time DLLs, the fonts, and ours with the map and poll data's sources.
+licences="$out/Licenses"
+mkdir -p "$licences"
+third_party="${VOTESCAPE_THIRD_PARTY:-/work/shared/third_party}"
+tar -xzOf "$third_party/ogre-1.12.10-core.tar.gz" ogre-1.12.10/LICENSE >"$licences/OGRE.txt"
+tar -xzOf "$third_party/freetype-2.12.1.tar.gz" freetype-2.12.1/docs/FTL.TXT >"$licences/FreeType.txt"
+tar -xzOf "$third_party/expat-2.5.0.tar.gz" expat-2.5.0/COPYING >"$licences/Expat.txt"
+cp /usr/share/doc/mingw-w64-common/copyright "$licences/MinGW-w64.txt"
+cp /usr/share/doc/fonts-dejavu-core/copyright "$licences/DejaVu-fonts.txt"
+cp packaging/copyright "$licences/Votescape.txt"
+for file in "$licences"/*.txt; do
+  [ -s "$file" ] || { echo "windows.sh: licence $file is empty" >&2; exit 1; }
+  sed -i 's/$/\r/' "$file" # Notepad's line ends
+done
+
 rm -f "$build/Votescape-windows.zip"
 (cd "$build" && zip -qr Votescape-windows.zip Votescape)
 echo "Windows folder: $PWD/$out ($(ls "$out" | tr '\n' ' '))"

@@ -202,6 +202,33 @@ protected:
     std::string Scr() const { return Folder() + "/votescape.scr"; }
 };
 
+// The folder a Windows user gets: the saver with every DLL it loads, the media, the README
+// and the licences of what it holds.
+TEST(WindowsFolder, HoldsTheSaverItsLibrariesMediaAndLicences)
+{
+    for (const char* file : {"votescape.scr", "OgreMain.dll", "OgreOverlay.dll", "RenderSystem_GL.dll",
+                             "Codec_STBI.dll", "libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll",
+                             "README.txt", "media/config/plugins.cfg", "media/data/Votescape.xml",
+                             "media/fonts/DejaVuSans-Bold.ttf"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(Folder() + "/" + file)) << file;
+    const struct
+    {
+        const char* file;
+        const char* says;
+    } licences[] = {
+        {"OGRE.txt", "Permission is hereby granted"},        {"FreeType.txt", "The FreeType Project LICENSE"},
+        {"Expat.txt", "Permission is hereby granted"},       {"MinGW-w64.txt", "mingw-w64"},
+        {"DejaVu-fonts.txt", "Bitstream Vera"},              {"Votescape.txt", "Census"},
+    };
+    for (const auto& licence : licences)
+    {
+        std::string text = e2e::ReadFile(Folder() + "/Licenses/" + licence.file);
+        EXPECT_NE(text.find(licence.says), std::string::npos) << licence.file;
+        EXPECT_NE(text.find("\r\n"), std::string::npos) << licence.file << ": Windows line ends";
+    }
+    EXPECT_NE(e2e::ReadFile(Folder() + "/README.txt").find("Licenses"), std::string::npos);
+}
+
 TEST_F(WineSaver, FullScreenDrawsTheMapFromTheLocalServerAndEndsOnAKey)
 {
     std::string document = e2e::ReadFile(e2e::SourceDir() + "/media/data/Votescape.xml");
