@@ -26,7 +26,10 @@ struct SClient
         SetTimeouts(internet, receiveTimeout);
         connect = InternetConnectA(internet, "127.0.0.1", port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
         request = HttpOpenRequestA(connect, "GET", "/Votescape.xml", nullptr, nullptr, nullptr, 0, 0);
-        SetTimeouts(request, receiveTimeout);
+        // Set on the root they apply to the requests under it; Wine's WinINet does not pass
+        // them down.
+        if (RunningUnderWine())
+            SetTimeouts(request, receiveTimeout);
     }
     static void SetTimeouts(HINTERNET handle, DWORD receiveTimeout)
     {
