@@ -54,11 +54,18 @@ for ((t = 3; t <= seconds; t += 3)); do
   shots=$((shots + 1))
   import -display "$DISPLAY" -window root "$out/$(printf 'shot-%03ds.png' "$t")" 2>/dev/null || true
 done
-kill -TERM "$saver" 2>/dev/null || true
+stopped=0
+kill -TERM "$saver" 2>/dev/null && stopped=1
 status=0
 wait "$saver" || status=$?
 
-echo "Saver exited with status $status."
+# Stopped by our SIGTERM, the saver ends by that signal (128 + 15), as XScreenSaver expects.
+if [ $stopped = 1 ] && [ $status = 143 ]; then
+  echo "Saver stopped after $seconds s."
+  status=0
+else
+  echo "Saver exited by itself with status $status (see $out/stderr.txt)."
+fi
 echo "Screenshots ($shots): $out"
 echo "Log: $XDG_DATA_HOME/Quillmere/Votescape/Votescape.log"
 exit "$status"
