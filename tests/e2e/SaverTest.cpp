@@ -242,9 +242,7 @@ TEST_F(Saver, StopsPromptlyOnSigtermWhateverItIsDoing)
 // XScreenSaver sends SIGTERM and takes its window away at once, perhaps in the middle of
 // set-up: X errors about the vanished window and the engine's complaint that its window is not
 // valid are expected then, and a stop prints nothing. (The engine's own error handler, left
-// behind by that complaint, used to crash the saver once the engine was unloaded.) The same
-// while the show runs is not here: the engine's teardown then crashes now and then inside its
-// GL render system when the window went in the middle of it.
+// behind by that complaint, used to crash the saver once the engine was unloaded.)
 TEST_F(Saver, StopsSilentlyWhenTheBorrowedWindowGoesWithTheStop)
 {
     struct Case
@@ -271,6 +269,36 @@ TEST_F(Saver, StopsSilentlyWhenTheBorrowedWindowGoesWithTheStop)
             EXPECT_EQ(saver->Stderr(), "");
         }
     }
+}
+
+// The same while the show runs, as the settings program does it when its user picks another
+// display mode or closes the dialog: the preview window goes together with the stop, after
+// frames have been drawn into it. Every stop ends by SIGTERM, however often it is done: a
+// crash in the engine's teardown (its GL render system, with the window gone) was seen about
+// once in 40 to 50 such stops, so the loop runs for about 40 s (some 40 stops when idle).
+TEST_F(Saver, StopsBySigtermEveryTimeTheBorrowedWindowGoesWithTheStopDuringTheShow)
+{
+    const auto budget = 40s;
+    const auto start = std::chrono::steady_clock::now();
+    int rounds = 0;
+    while (rounds < 3 || std::chrono::steady_clock::now() - start < budget)
+    {
+        SCOPED_TRACE("round " + std::to_string(rounds));
+        unsigned long window = x.CreateWindow(e2e::ScreenRect{0, 0, 320, 240});
+        ASSERT_NE(window, 0u);
+        auto saver = Start({"-window-id", Hex(window)}, Environment());
+        ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), kStatesComplete, 60s)) << e2e::ReadFile(LogPath());
+        // The map drawn: the engine's shaders are in use when the window goes.
+        for (int i = 0; i < 50 && x.MeanBrightness(window) <= 0.01; ++i)
+            std::this_thread::sleep_for(50ms);
+        kill(saver->Pid(), SIGTERM);
+        x.DestroyWindow(window);
+        int status = saver->Wait(5s);
+        ++rounds;
+        ASSERT_EQ(status, support::DiedOf(SIGTERM)) << "stop " << rounds << "\n" << saver->Stderr();
+        ASSERT_EQ(saver->Stderr(), "");
+    }
+    std::cout << rounds << " stops, each by SIGTERM" << std::endl;
 }
 
 // -fps: the frame rate in the top right corner; without it the corner shows the map only.
