@@ -41,7 +41,10 @@ void ExpectOurLines(const std::vector<std::string>& lines, const std::vector<std
             line.rfind("CMap - An exception", 0) == 0)
             ours.push_back(line);
     }
-    ASSERT_EQ(ours.size(), expected.size());
+    std::string shown;
+    for (const std::string& line : lines)
+        shown += line + "\n";
+    ASSERT_EQ(ours.size(), expected.size()) << shown;
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(ours[i].substr(0, expected[i].size()), expected[i]) << "line " << i;
 }
