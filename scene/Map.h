@@ -6,9 +6,11 @@
 #include "scene/FrameRateDisplay.h"
 #include "scene/IMap.h"
 #include "scene/IStateEntity.h"
+#include "scene/LogFile.h"
 #include "scene/OverlayLayout.h"
 #include "simple/RefPtr.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,8 @@ private:
     // The engine's log manager, made before the root so that the log does not echo to
     // standard output; deleted right after the root.
     Ogre::LogManager* m_logManager = nullptr;
+    // Writes that log's file, a whole line at a time; outlives the log manager.
+    std::unique_ptr<CLogFile> m_logFile;
     // True once set-up steps 2 to 10 all ran. After an engine exception in them the scene is
     // incomplete: frames are skipped and the data events build nothing in the engine.
     bool m_sceneReady = false;

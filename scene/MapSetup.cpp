@@ -105,6 +105,7 @@ CMap::~CMap()
         OGRE_DELETE m_logManager;
         m_logManager = nullptr;
     }
+    m_logFile.reset();
     m_republicanName.clear();
     m_democratName.clear();
     m_stateEntities.clear();
@@ -212,7 +213,8 @@ HRESULT CMap::SetupRoot(const char* pluginFile, const char* configFile, const ch
     if (!Ogre::LogManager::getSingletonPtr())
     {
         m_logManager = OGRE_NEW Ogre::LogManager();
-        m_logManager->createLog(logFile ? logFile : "", true, false, false);
+        m_logFile = std::make_unique<CLogFile>(logFile ? logFile : "");
+        m_logManager->createLog(logFile ? logFile : "", true, false, true)->addListener(m_logFile.get());
     }
     m_root = OGRE_NEW Ogre::Root(pluginFile ? pluginFile : "", configFile ? configFile : "",
                                  logFile ? logFile : "");

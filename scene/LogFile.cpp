@@ -1,0 +1,20 @@
+#include "scene/LogFile.h"
+
+#include <ctime>
+
+CLogFile::CLogFile(const std::string& path) : m_file(path, std::ios::out | std::ios::trunc)
+{
+}
+
+void CLogFile::messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&,
+                             bool& skipThisMessage)
+{
+    skipThisMessage = true; // the engine's log writes nothing itself
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::time_t now = std::time(nullptr);
+    char stamp[16] = "";
+    if (const std::tm* local = std::localtime(&now)) // its buffer is shared: under the lock
+        std::strftime(stamp, sizeof stamp, "%H:%M:%S: ", local);
+    m_file << stamp << message << '\n';
+    m_file.flush();
+}
