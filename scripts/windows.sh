@@ -23,6 +23,7 @@ gcc_runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 if [ -z "${VOTESCAPE_THIRD_PARTY:-}" ] && [ -f "$PWD/../shared/third_party/SHA256SUMS" ]; then
   export VOTESCAPE_THIRD_PARTY="$(cd "$PWD/../shared/third_party" && pwd)"
 fi
+export VOTESCAPE_THIRD_PARTY="${VOTESCAPE_THIRD_PARTY:-/work/shared/third_party}"
 prefix=$(scripts/windows-deps.sh)
 echo "Windows dependencies: $prefix"
 
@@ -74,10 +75,9 @@ done
 # MinGW-w64 run-time DLLs, the fonts, and ours with the map and poll data's sources.
 licences="$out/Licenses"
 mkdir -p "$licences"
-third_party="${VOTESCAPE_THIRD_PARTY:-/work/shared/third_party}"
-tar -xzOf "$third_party/ogre-1.12.10-core.tar.gz" ogre-1.12.10/LICENSE >"$licences/OGRE.txt"
-tar -xzOf "$third_party/freetype-2.12.1.tar.gz" freetype-2.12.1/docs/FTL.TXT >"$licences/FreeType.txt"
-tar -xzOf "$third_party/expat-2.5.0.tar.gz" expat-2.5.0/COPYING >"$licences/Expat.txt"
+tar -xzOf "$VOTESCAPE_THIRD_PARTY/ogre-1.12.10-core.tar.gz" ogre-1.12.10/LICENSE >"$licences/OGRE.txt"
+tar -xzOf "$VOTESCAPE_THIRD_PARTY/freetype-2.12.1.tar.gz" freetype-2.12.1/docs/FTL.TXT >"$licences/FreeType.txt"
+tar -xzOf "$VOTESCAPE_THIRD_PARTY/expat-2.5.0.tar.gz" expat-2.5.0/COPYING >"$licences/Expat.txt"
 cp /usr/share/doc/mingw-w64-common/copyright "$licences/MinGW-w64.txt"
 cp /usr/share/doc/fonts-dejavu-core/copyright "$licences/DejaVu-fonts.txt"
 cp packaging/copyright "$licences/Votescape.txt"

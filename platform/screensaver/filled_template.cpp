@@ -7,10 +7,11 @@
 namespace platform
 {
 
-const char* const kFolderPlaceholders[2] = {"@PLUGIN_DIR@", "@MEDIA_DIR@"};
-
 namespace
 {
+
+// The placeholders of the engine-file templates: the plug-in folder and the media folder.
+const char* const kFolderPlaceholders[] = {"@PLUGIN_DIR@", "@MEDIA_DIR@"};
 
 // Matches text from at against pattern from from, binding each placeholder on first sight.
 bool MatchTemplate(const std::string& text, size_t at, const std::string& pattern, size_t from,

@@ -9,9 +9,6 @@
 namespace platform
 {
 
-// The placeholders of the engine-file templates: the plug-in folder and the media folder.
-extern const char* const kFolderPlaceholders[2];
-
 // Whether text is pattern with each placeholder replaced by one value throughout, as
 // seeding writes it; the values found go into bound, by placeholder. A value never spans a
 // line's end.

@@ -297,8 +297,8 @@ TEST_F(DataLoaderTest, ServerModeReportsEachOutcomeOnTheCreatingThread)
     for (const SServerCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        if (c.wineDiffers)
-            SKIP_CASE_UNDER_WINE(c.what, c.wineDiffers);
+        if (NotCheckedUnderWine(c.what, c.wineDiffers))
+            continue;
         CWatchdog watchdog(30);
         SEvents caseEvents;
         CTestLog& caseLog = NewLog();

@@ -167,7 +167,8 @@ TEST(InetTest, TransferFailuresAndTheirErrors)
     };
     for (SCase& c : cases)
     {
-        SKIP_CASE_UNDER_WINE(c.what, c.wineDiffers);
+        if (NotCheckedUnderWine(c.what, c.wineDiffers))
+            continue;
         CTestHttpServer server(c.handler);
         SClient client(server.Port(), 300);
         bool sent = client.Send();
@@ -232,8 +233,8 @@ TEST(InetTest, RedirectsAreFollowedOverHttpAtMostFiveInARow)
     for (SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        if (c.wineDiffers)
-            SKIP_CASE_UNDER_WINE(c.what, c.wineDiffers);
+        if (NotCheckedUnderWine(c.what, c.wineDiffers))
+            continue;
         CTestHttpServer server(Hops(c.last, c.finalLocation));
         SClient client(server.Port());
         InternetCloseHandle(client.request);

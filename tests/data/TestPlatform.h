@@ -28,10 +28,12 @@ private:
 // True when the program runs under Wine (never on Linux itself).
 bool RunningUnderWine();
 
-// Skips the rest of a case that Wine's WinINet does not do as Windows does; says why.
-#define SKIP_CASE_UNDER_WINE(what, why)                                                                    \
-    if (RunningUnderWine())                                                                                \
-    {                                                                                                      \
-        std::printf("[   WINE   ] %s: not checked, %s\n", what, why);                                       \
-        continue;                                                                                          \
-    }
+// For a case Wine does not do as Windows does (why: null when it does): true under Wine,
+// after saying that the case is not checked and why.
+inline bool NotCheckedUnderWine(const char* what, const char* why)
+{
+    if (!why || !RunningUnderWine())
+        return false;
+    std::printf("[   WINE   ] %s: not checked, %s\n", what, why);
+    return true;
+}
