@@ -1,12 +1,13 @@
 // The saver window's procedure: creates the map with the window, drives it with a 16 ms
-// timer (or the interval of -delay), and releases it when the window goes.
+// timer (or the interval the user set: -delay, else the frame-interval setting), and
+// releases it when the window goes.
 #include "host/HostState.h"
 #include "host/LogClaim.h"
+#include "simple/Settings.h"
 
 namespace
 {
 const UINT_PTR kFrameTimerId = 0;
-const UINT kFrameIntervalMs = 16;
 } // namespace
 
 Simple::CRefPtr<IMap> g_map;
@@ -25,8 +26,9 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_CREATE:
         StartMap(window);
         // Started whatever StartMap achieved: a saver without a map still ticks.
-        // 16 ms unless the user's -delay says otherwise.
-        g_frameTimer = SetTimer(window, kFrameTimerId, ScreenSaverFrameInterval(kFrameIntervalMs), FrameTimerProc);
+        // 16 ms unless the user's -delay or settings say otherwise.
+        g_frameTimer =
+            SetTimer(window, kFrameTimerId, ScreenSaverFrameInterval(Simple::GetFrameIntervalMs()), FrameTimerProc);
         return 1;
 
     case WM_DESTROY:

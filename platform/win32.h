@@ -13,4 +13,5 @@
 #include "platform/win_inet.h"
 #include "platform/win_scrnsave.h"
 #include "platform/win_resources.h"
+#include "platform/win_registry.h"
 #endif

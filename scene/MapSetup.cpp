@@ -184,7 +184,7 @@ HRESULT CMap::Initialize(int width, int height, const char* pluginFile, const ch
         if (FAILED(hr))
             return hr;
         Simple::LogLine("Votescape::Created Overlay");
-        if (ScreenSaverShowsFrameRate())
+        if (ScreenSaverShowsFrameRate() || Simple::ShowsFrameRateSetting())
             m_frameRate.Create();
         // Every overlay, the frame rate's too, laid out for the window it is drawn in.
         m_overlayLayout.Apply((int)m_viewport->getActualWidth(), (int)m_viewport->getActualHeight());

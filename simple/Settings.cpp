@@ -1,5 +1,8 @@
 #include "simple/Settings.h"
 
+#include "simple/SettingSources.h"
+
+#include <algorithm>
 #include <cstdlib>
 
 namespace Simple
@@ -12,6 +15,9 @@ const char kDefaultWebSite[] = "votescape.quillmere.net";
 const char kDefaultRenderSystem[] = "OpenGL Rendering Subsystem";
 const unsigned kDefaultDownloadDeadlineMs = 30000;
 const long kLongestDownloadDeadlineMs = 600000;
+const unsigned kDefaultFrameIntervalMs = 16;
+const DWORD kShortestFrameIntervalMs = 10;
+const DWORD kLongestFrameIntervalMs = 1000;
 
 std::string FromEnvironment(const char* name, const char* fallback)
 {
@@ -30,7 +36,9 @@ const SDataServer& DataServer()
 {
     static const SDataServer server = [] {
         SDataServer result;
-        std::string value = FromEnvironment("VOTESCAPE_DATA_SERVER", kDefaultDataServer);
+        std::string value = ReadTextSetting("VOTESCAPE_DATA_SERVER", TEXT("DataServer"));
+        if (value.empty())
+            value = kDefaultDataServer;
         std::string::size_type colon = value.rfind(':');
         if (colon != std::string::npos && value.find(':') == colon)
         {
@@ -56,6 +64,26 @@ const std::string& GetDataServerHost()
 unsigned short GetDataServerPort()
 {
     return DataServer().port;
+}
+
+unsigned GetFrameIntervalMs()
+{
+    static const unsigned interval = [] {
+        DWORD ms = 0;
+        if (!ReadNumberSetting("VOTESCAPE_FRAME_INTERVAL_MS", TEXT("FrameInterval"), ms))
+            return kDefaultFrameIntervalMs;
+        return unsigned(std::min(std::max(ms, kShortestFrameIntervalMs), kLongestFrameIntervalMs));
+    }();
+    return interval;
+}
+
+bool ShowsFrameRateSetting()
+{
+    static const bool shows = [] {
+        DWORD show = 0;
+        return ReadNumberSetting(nullptr, TEXT("ShowFrameRate"), show) && show != 0;
+    }();
+    return shows;
 }
 
 const std::string& GetWebSiteHost()

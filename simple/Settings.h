@@ -1,5 +1,7 @@
 // The system's settings: each has a built-in default and an environment override, read once
-// on first use. Any thread.
+// on first use; the data server, the frame interval and the frame rate in a corner are also
+// read where Windows keeps a user's settings (SettingSources.h), the environment winning.
+// Any thread.
 #pragma once
 
 #include <string>
@@ -7,9 +9,18 @@
 namespace Simple
 {
 
-// VOTESCAPE_DATA_SERVER, "host" or "host:port" (port 80 when absent).
+// VOTESCAPE_DATA_SERVER, else the registry value DataServer: "host" or "host:port" (port 80
+// when absent).
 const std::string& GetDataServerHost();
 unsigned short GetDataServerPort();
+
+// VOTESCAPE_FRAME_INTERVAL_MS, else the registry value FrameInterval: milliseconds between
+// frames, 16 when neither is a number, else kept within 10 (the timer's resolution) and 1000.
+// The command line's -delay wins over both (ScreenSaverFrameInterval).
+unsigned GetFrameIntervalMs();
+
+// The registry value ShowFrameRate, not 0: the frame rate in a corner, as -fps asks.
+bool ShowsFrameRateSetting();
 
 // VOTESCAPE_WEB_SITE, a host name: the maker's web site.
 const std::string& GetWebSiteHost();
