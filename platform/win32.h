@@ -1,9 +1,10 @@
-// The one header the system code includes for the Windows API it is written against.
+// The one header the system code includes for the Windows API it is written against. The
+// build picks the side: the real Windows SDK (platform/windows/win32.h), or those names on
+// POSIX and X11 (the win_*.h headers beside this one).
 #pragma once
 
 #if defined(_WIN32)
-// Built for Windows: the real Windows API, and our two extensions (windows/win32.h).
-#include "windows/win32.h"
+#include "platform/windows/win32.h"
 #else
 #include "platform/win_types.h"
 #include "platform/win_com.h"

@@ -1,6 +1,6 @@
 // The screen-saver framework. The framework owns main(), the command line, the saver window
 // and its message loop, and closing on input; the system supplies the three callbacks
-// declared below. See platform/screensaver/ for the command-line forms.
+// declared below. See platform/screensaver/command_line.h for the command-line forms.
 #pragma once
 
 #include "platform/win_user.h"
@@ -20,13 +20,8 @@ BOOL WINAPI RegisterDialogClasses(HANDLE instance);
 // mode. Everything else goes to DefWindowProcW. Window thread.
 LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Our extension: TRUE when the command line asked for the frame rate in a corner (-fps).
-// Window thread.
-BOOL WINAPI ScreenSaverShowsFrameRate();
-
-// Our extension: the interval of the frame timer in milliseconds, as XScreenSaver's -delay
-// (microseconds between frames) asks, else defaultMs. Window thread.
-UINT WINAPI ScreenSaverFrameInterval(UINT defaultMs);
+// Ours besides the framework's names: ScreenSaverShowsFrameRate and ScreenSaverFrameInterval.
+#include "platform/extensions.h"
 
 // The framework's instance handle (a token) and whether the saver runs as a preview (/p).
 // Set before the saver window exists; read on the window thread.

@@ -25,10 +25,8 @@ HRESULT SHGetSpecialFolderLocation(HWND owner, int folder, LPITEMIDLIST* list);
 // FALSE, with path set to the empty string, when the path does not fit. Any thread.
 BOOL SHGetPathFromIDListW(LPCITEMIDLIST list, LPWSTR path);
 
-// Not of the Windows API: why the application-data folder could not be used, for the
-// start-up failure report, from the failure SHGetSpecialFolderLocation or
-// SHGetPathFromIDListW led to. Names where this platform looks for it. Any thread.
-const char* ApplicationDataFolderFailure(HRESULT result);
+// Not of the Windows API: ApplicationDataFolderFailure.
+#include "platform/extensions.h"
 
 // Opens a web address or document with the user's preferred application by running
 // xdg-open with the file as its one argument, without a shell, and without waiting for it

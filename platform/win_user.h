@@ -343,8 +343,5 @@ void InitCommonControls();
 // and type are otherwise ignored. Returns IDOK. Any thread.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
-// --- Our extension --------------------------------------------------------------------------
-
-// The X11 window id behind a window, 0 for a hidden message window or a dead handle.
-// Scene set-up hands it to the engine as the window to render into. Any thread.
-unsigned long GetNativeWindowHandle(HWND window);
+// --- Ours: GetNativeWindowHandle --------------------------------------------------------------
+#include "platform/extensions.h"

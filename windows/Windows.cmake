@@ -1,7 +1,7 @@
 # The native Windows screen saver, votescape.scr, cross-built with MinGW-w64 against the
 # dependencies scripts/windows-deps.sh built (VOTESCAPE_WINDOWS_PREFIX). The system code is
-# the same; platform/ gives way to the real Windows API and the small counterpart in
-# windows/ (screen-saver framework, first-run seeding, our two extensions).
+# the same; the platform layer is the real Windows API with the Windows side of platform/
+# (the screen-saver framework's window, files and loop, and our extensions).
 # Included from the top-level CMakeLists.txt when the target system is Windows.
 
 enable_language(RC)
@@ -25,15 +25,9 @@ target_link_libraries(PkgConfig::OGRE INTERFACE OgreMain OgreOverlay)
 
 include_directories(${CMAKE_SOURCE_DIR})
 
-# The platform the system code is written against: the Windows libraries, and our part.
-add_library(votescape_platform STATIC
-  windows/extensions.cpp
-  windows/screensaver/command_line.cpp
-  windows/screensaver/default_proc.cpp
-  windows/screensaver/seeding.cpp
-  platform/screensaver/filled_template.cpp # plain C++, shared with the Linux seeding
-)
-target_link_libraries(votescape_platform PUBLIC Threads::Threads user32 gdi32 comctl32 shell32 ole32 wininet)
+# The platform the system code is written against: the Windows libraries, and our part
+# (platform/screensaver/windows, platform/windows, and the framework's shared logic).
+add_subdirectory(platform)
 
 add_subdirectory(simple)
 add_subdirectory(data)
@@ -45,7 +39,7 @@ add_library(votescape_system STATIC
 target_link_libraries(votescape_system PUBLIC votescape_platform PkgConfig::OGRE EXPAT::EXPAT Threads::Threads)
 
 # The framework's entry point is linked into the saver itself, with the resources.
-add_executable(votescape WIN32 windows/screensaver/framework.cpp resources/Votescape.rc)
+add_executable(votescape WIN32 $<TARGET_OBJECTS:votescape_framework> resources/Votescape.rc)
 target_link_libraries(votescape PRIVATE votescape_system votescape_platform)
 target_link_options(votescape PRIVATE -municode)
 set_target_properties(votescape PROPERTIES SUFFIX ".scr")

@@ -1,6 +1,6 @@
 // Recognising an engine file that first-run seeding wrote: the template from the media
 // folder with its folder placeholders filled in. Plain C++, used by the seeding of both
-// systems (platform/screensaver and windows/screensaver).
+// systems (platform/screensaver/posix and platform/screensaver/windows).
 #pragma once
 
 #include <map>

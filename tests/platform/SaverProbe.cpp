@@ -1,6 +1,6 @@
 // A stand-in system for the framework tests: the saver window's procedure reports on
 // standard error what it was given and what the framework did with the input.
-#include "platform/screensaver/framework.h"
+#include "platform/screensaver/posix/framework.h"
 #include "platform/win32.h"
 
 #include <cstdio>

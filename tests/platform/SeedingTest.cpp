@@ -1,5 +1,5 @@
 // First-run seeding of the application-data folder from a small media fixture.
-#include "platform/screensaver/seeding.h"
+#include "platform/screensaver/posix/seeding.h"
 #include "tests/support/Files.h"
 
 #include <gtest/gtest.h>

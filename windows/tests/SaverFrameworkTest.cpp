@@ -1,7 +1,7 @@
 // The Windows side of the saver: its command line, and the first-run seeding of the
 // application-data folder from the media beside the .scr.
-#include "windows/screensaver/command_line.h"
-#include "windows/screensaver/seeding.h"
+#include "platform/screensaver/windows/command_line.h"
+#include "platform/screensaver/windows/seeding.h"
 #include "platform/win32.h"
 
 #include "tests/support/Files.h"

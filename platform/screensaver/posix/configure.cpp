@@ -1,6 +1,6 @@
 // The configuration dialog: RegisterDialogClasses, then dialog 2003 with the system's
 // dialog procedure, as the Windows framework does for /c.
-#include "platform/screensaver/configure.h"
+#include "platform/screensaver/posix/configure.h"
 #include "platform/x11/backend.h"
 #include "platform/x11/message_box.h"
 

@@ -1,5 +1,5 @@
 // First-run seeding of the application-data folder.
-#include "platform/screensaver/seeding.h"
+#include "platform/screensaver/posix/seeding.h"
 #include "platform/screensaver/filled_template.h"
 #include "platform/user/text.h"
 #include "platform/win_shell.h"

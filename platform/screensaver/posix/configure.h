@@ -1,7 +1,7 @@
 // Internal to the framework: the configuration dialog (/c).
 #pragma once
 
-#include "platform/screensaver/framework.h"
+#include "platform/screensaver/posix/framework.h"
 
 namespace platform
 {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/screensaver/command_line.h"
-#include "platform/screensaver/framework.h"
+#include "platform/screensaver/posix/framework.h"
 
 namespace platform
 {

@@ -1,4 +1,4 @@
-#include "windows/screensaver/seeding.h"
+#include "platform/screensaver/windows/seeding.h"
 #include "platform/screensaver/filled_template.h"
 #include "platform/win32.h"
 

@@ -1,4 +1,4 @@
-#include "windows/screensaver/command_line.h"
+#include "platform/screensaver/windows/command_line.h"
 
 #include <shellapi.h>
 

@@ -3,8 +3,8 @@
 // RegisterDialogClasses. The SDK's screen-saver library does this on Windows; MinGW-w64's
 // libscrnsave.a is empty, so this is the same behaviour written from its documentation.
 #include "platform/win32.h"
-#include "windows/screensaver/command_line.h"
-#include "windows/screensaver/seeding.h"
+#include "platform/screensaver/windows/command_line.h"
+#include "platform/screensaver/windows/seeding.h"
 
 HINSTANCE hMainInstance = nullptr;
 HWND hMainWindow = nullptr;

@@ -1,5 +1,5 @@
 // The saver window's class and DefScreenSaverProc: closing on input, by mode.
-#include "platform/screensaver/saver.h"
+#include "platform/screensaver/posix/saver.h"
 #include "platform/x11/backend.h"
 
 HINSTANCE hMainInstance = nullptr;

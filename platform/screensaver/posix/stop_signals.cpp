@@ -1,5 +1,5 @@
 // The stop-signal watcher thread.
-#include "platform/screensaver/stop_signals.h"
+#include "platform/screensaver/posix/stop_signals.h"
 #include "platform/win_kernel.h"
 #include "platform/x11/backend.h"
 #include "platform/x11/message_box.h"

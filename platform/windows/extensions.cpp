@@ -1,4 +1,5 @@
-// The functions of ours the system code calls besides the Windows API.
+// The functions of ours the system code calls besides the Windows API (platform/extensions.h),
+// on Windows. The Windows switches ask for no frame rate and no frame interval.
 #include "platform/win32.h"
 
 unsigned long GetNativeWindowHandle(HWND window)

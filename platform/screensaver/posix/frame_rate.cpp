@@ -1,5 +1,5 @@
 // The -fps switch and the -delay option as the system sees them.
-#include "platform/screensaver/framework.h"
+#include "platform/screensaver/posix/framework.h"
 
 BOOL WINAPI ScreenSaverShowsFrameRate()
 {

@@ -1,11 +1,11 @@
 // The screen-saver framework's run: command line, seeding, the saver window, the message
 // loop, and stopping on SIGTERM or SIGINT.
-#include "platform/screensaver/framework.h"
+#include "platform/screensaver/posix/framework.h"
 #include "platform/screensaver/command_line.h"
-#include "platform/screensaver/configure.h"
-#include "platform/screensaver/saver.h"
-#include "platform/screensaver/seeding.h"
-#include "platform/screensaver/stop_signals.h"
+#include "platform/screensaver/posix/configure.h"
+#include "platform/screensaver/posix/saver.h"
+#include "platform/screensaver/posix/seeding.h"
+#include "platform/screensaver/posix/stop_signals.h"
 #include "platform/user/borrowed.h"
 #include "platform/x11/backend.h"
 #include "platform/x11/message_box.h"
