@@ -4,14 +4,15 @@
 #include "resources/resource.h"
 #include "simple/SString.h"
 #include "simple/Settings.h"
+#include "votescape/version.h"
 
 #include <string>
 
 namespace
 {
 
-const int kVersionMajor = 1;
-const int kVersionMinor = 4;
+const int kVersionMajor = VOTESCAPE_VERSION_MAJOR;
+const int kVersionMinor = VOTESCAPE_VERSION_MINOR;
 
 // Loaded by the first dialog and kept for the rest of the process.
 HCURSOR g_handCursor = nullptr;

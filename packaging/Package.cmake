@@ -1,7 +1,8 @@
 # The Debian package: `cpack --config build/CPackConfig.cmake` (or `cmake --build build
 # --target package`) writes votescape_<version>_amd64.deb with what `cmake --install
 # --prefix /usr` lays out, plus the copyright file and changelog Debian asks for.
-set(VOTESCAPE_PACKAGE_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0")
+# The product's version, as --version and the dialog show it (resources/Version.cmake).
+set(VOTESCAPE_PACKAGE_VERSION "${PROJECT_VERSION}")
 
 # Debian's documentation folder: the copyright file, and the changelog (changelog.gz: the
 # package is native) compressed without a time stamp so that the package builds the same

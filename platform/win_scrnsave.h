@@ -13,11 +13,12 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 BOOL WINAPI ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL WINAPI RegisterDialogClasses(HANDLE instance);
 
-// Supplied by the framework: default handling of the saver window's messages. Full screen,
-// a key, a mouse button or a pointer movement of more than 10 pixels from where the pointer
-// was at the start destroys the saver window; in a window of its own, q or Escape does; a
-// borrowed window (-root, -window-id, /p) reacts to no input. WM_CLOSE destroys it in every
-// mode. Everything else goes to DefWindowProcW. Window thread.
+// Supplied by the framework: default handling of the saver window's messages. Input that
+// closes the saver by the shared rule (platform/screensaver/close_on_input.h: full screen, a
+// key, a mouse button or the pointer moving more than 10 pixels from where it was at the
+// start; in a window of its own, q or Escape; a borrowed window, nothing) posts WM_CLOSE,
+// and WM_CLOSE destroys the window in every mode. Everything else goes to DefWindowProcW.
+// Window thread.
 LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Ours besides the framework's names: ScreenSaverShowsFrameRate and ScreenSaverFrameInterval.

@@ -23,20 +23,9 @@ set_property(TARGET EXPAT::EXPAT APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS X
 add_library(PkgConfig::OGRE INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::OGRE INTERFACE OgreMain OgreOverlay)
 
-include_directories(${CMAKE_SOURCE_DIR})
-
-# The platform the system code is written against: the Windows libraries, and our part
-# (platform/screensaver/windows, platform/windows, and the framework's shared logic).
-add_subdirectory(platform)
-
-add_subdirectory(simple)
-add_subdirectory(data)
-add_subdirectory(scene)
-add_subdirectory(host)
-
-add_library(votescape_system STATIC
-  $<TARGET_OBJECTS:vs_simple> $<TARGET_OBJECTS:vs_data> $<TARGET_OBJECTS:vs_scene> $<TARGET_OBJECTS:vs_host>)
-target_link_libraries(votescape_system PUBLIC votescape_platform PkgConfig::OGRE EXPAT::EXPAT Threads::Threads)
+# The platform (the Windows libraries, and our part: platform/screensaver/windows,
+# platform/windows and the framework's shared logic) and the system code.
+votescape_add_system()
 
 # The framework's entry point is linked into the saver itself, with the resources.
 add_executable(votescape WIN32 $<TARGET_OBJECTS:votescape_framework> resources/Votescape.rc)
@@ -45,7 +34,7 @@ target_link_options(votescape PRIVATE -municode)
 set_target_properties(votescape PROPERTIES SUFFIX ".scr")
 # windres finds the picture through the include path.
 set_property(SOURCE resources/Votescape.rc APPEND PROPERTY OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/resources/picture.bmp
-             ${CMAKE_SOURCE_DIR}/resources/Votescape.manifest)
+             ${VOTESCAPE_GENERATED_DIR}/votescape/Votescape.manifest ${VOTESCAPE_GENERATED_DIR}/votescape/version.h)
 
 include(CTest)
 if(BUILD_TESTING)

@@ -71,118 +71,196 @@ bool IsIgnoredWithValue(const std::string& name)
     return name == "visual" || name == "xrm";
 }
 
+// The Windows switches that name a window, after a colon or in the next argument: the
+// preview needs one, the dialog and the password switch may go without.
+struct WindowSwitch
+{
+    char letter;
+    SaverMode mode;
+    bool needsWindow;
+};
+const WindowSwitch kWindowSwitches[] = {
+    {'p', SaverMode::Preview, true},
+    {'c', SaverMode::Configure, false},
+    {'a', SaverMode::Password, false},
+};
+
+// The Windows switch with a window that name is ("p", "p:123"), null for none.
+const WindowSwitch* FindWindowSwitch(const std::string& name)
+{
+    for (const WindowSwitch& candidate : kWindowSwitches)
+        if (name[0] == candidate.letter && (name.size() == 1 || name[1] == ':'))
+            return &candidate;
+    return nullptr;
+}
+
+bool LooksLikeOption(const std::string& argument)
+{
+    std::string ignored;
+    return OptionName(argument, &ignored);
+}
+
+// Where the parse stands: the arguments, the next one to read, and the result so far.
+class CParser
+{
+public:
+    CParser(const std::vector<std::string>& arguments, Conventions conventions)
+        : m_arguments(arguments), m_x(conventions == Conventions::WindowsAndX)
+    {
+        // No switch at all: Windows asks for the settings (a double click on the .scr);
+        // XScreenSaver's display modes open a window of their own.
+        m_result.mode = m_x ? SaverMode::Window : SaverMode::Configure;
+    }
+
+    CommandLine Parse()
+    {
+        while (m_next < m_arguments.size() && m_result.action == CommandLine::Action::Run)
+        {
+            const std::string& argument = m_arguments[m_next++];
+            std::string name;
+            if (!OptionName(argument, &name))
+                return Failure("unexpected argument \"" + argument + "\"");
+            if (const WindowSwitch* windowSwitch = FindWindowSwitch(name))
+            {
+                if (!TakeWindowSwitch(*windowSwitch, argument))
+                    return m_failure;
+            }
+            else if (!(m_x && TakeXOption(name, argument)))
+            {
+                if (!m_failure.error.empty())
+                    return m_failure;
+                if (name != "s")
+                    return Failure("unknown option \"" + argument + "\"");
+                m_result.mode = SaverMode::FullScreen;
+            }
+        }
+        return m_result;
+    }
+
+private:
+    bool Fail(const std::string& error)
+    {
+        m_failure = Failure(error);
+        return false;
+    }
+
+    // "/p HWND", "/p:HWND", "/c", "/c HWND", "/c:HWND", "/a", "/a HWND".
+    bool TakeWindowSwitch(const WindowSwitch& windowSwitch, const std::string& argument)
+    {
+        std::string value;
+        bool given = false;
+        size_t colon = argument.find(':');
+        if (colon != std::string::npos)
+        {
+            value = argument.substr(colon + 1);
+            given = true;
+        }
+        else if (m_next < m_arguments.size() && !LooksLikeOption(m_arguments[m_next]))
+        {
+            value = m_arguments[m_next++];
+            given = true;
+        }
+        m_result.mode = windowSwitch.mode;
+        m_result.window = 0;
+        if (!given)
+            return !windowSwitch.needsWindow || Fail("option \"" + argument + "\" needs a window id");
+        if (!ParseWindowId(value, m_x, &m_result.window))
+            return Fail("\"" + value + "\" is not a window id");
+        return true;
+    }
+
+    // XScreenSaver's options and --help, --version; false for a name that is none of them.
+    bool TakeXOption(const std::string& name, const std::string& argument)
+    {
+        // "-window-id ID", and "--window-id=ID" as a Linux user would also write it.
+        const std::string windowId = "window-id";
+        if (name == windowId || name.compare(0, windowId.size() + 1, windowId + "=") == 0)
+        {
+            std::string value;
+            if (name.size() > windowId.size())
+                value = argument.substr(argument.find('=') + 1);
+            else if (m_next < m_arguments.size())
+                value = m_arguments[m_next++];
+            else
+                return Fail("option \"" + argument + "\" needs a window id");
+            if (!ParseWindowId(value, true, &m_result.window))
+                return Fail("\"" + value + "\" is not a window id");
+            m_result.mode = SaverMode::WindowId;
+            return true;
+        }
+        if (name == "help" || name == "h" || name == "?")
+            m_result.action = CommandLine::Action::Help;
+        else if (name == "version")
+            m_result.action = CommandLine::Action::Version;
+        else if (name == "delay" || name == "display" || name == "geometry" || name == "server" ||
+                 IsIgnoredWithValue(name))
+            return TakeValue(name, argument);
+        else if (IsIgnoredFlag(name))
+            ;
+        else if (name == "window")
+            m_result.mode = SaverMode::Window;
+        else if (name == "fullscreen")
+            m_result.mode = SaverMode::FullScreen;
+        else if (name == "root")
+            m_result.mode = SaverMode::Root;
+        else if (name == "fps")
+            m_result.showFps = true;
+        else if (name == "no-fps")
+            m_result.showFps = false;
+        else
+            return false;
+        return true;
+    }
+
+    // Options with a value in the next argument.
+    bool TakeValue(const std::string& name, const std::string& argument)
+    {
+        if (m_next >= m_arguments.size())
+            return Fail("option \"" + argument + "\" needs a value");
+        const std::string& given = m_arguments[m_next++];
+        if (name == "delay" && !ParseDecimal(given, &m_result.delay))
+            return Fail("\"" + given + "\" is not a number of microseconds");
+        if (name == "display")
+            m_result.display = given;
+        if (name == "geometry")
+            m_result.geometry = given;
+        if (name == "server")
+        {
+            m_result.server = given;
+            m_result.serverGiven = true;
+        }
+        return true;
+    }
+
+    const std::vector<std::string>& m_arguments;
+    const bool m_x;
+    size_t m_next = 0;
+    CommandLine m_result;
+    CommandLine m_failure;
+};
+
 } // namespace
 
-bool ParseWindowId(const std::string& text, unsigned long* id)
+bool ParseWindowId(const std::string& text, bool hex, unsigned long* id)
 {
-    bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    std::string digits = hex ? text.substr(2) : text;
+    bool isHex = hex && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    std::string digits = isHex ? text.substr(2) : text;
     if (digits.empty())
         return false;
     for (char c : digits)
-        if (!(hex ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c))))
+        if (!(isHex ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c))))
             return false;
     errno = 0;
-    unsigned long long value = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
+    unsigned long long value = std::strtoull(digits.c_str(), nullptr, isHex ? 16 : 10);
     if (errno == ERANGE || value == 0 || value > 0xFFFFFFFFull)
         return false;
     *id = (unsigned long)value;
     return true;
 }
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, Conventions conventions)
 {
-    CommandLine result;
-    for (size_t i = 0; i < arguments.size(); ++i)
-    {
-        const std::string& argument = arguments[i];
-        std::string name;
-        if (!OptionName(argument, &name))
-            return Failure("unexpected argument \"" + argument + "\"");
-
-        // Options that take a window id: "-window-id ID", "/p ID", also "/p:ID", "-window-id=ID".
-        std::string value;
-        bool hasValue = false;
-        for (const char* withId : {"window-id", "p"})
-        {
-            std::string key = withId;
-            if (name == key || name.compare(0, key.size() + 1, key + ":") == 0 ||
-                name.compare(0, key.size() + 1, key + "=") == 0)
-            {
-                if (name.size() > key.size())
-                    value = argument.substr(argument.size() - (name.size() - key.size() - 1));
-                else if (i + 1 < arguments.size())
-                    value = arguments[++i];
-                else
-                    return Failure("option \"" + argument + "\" needs a window id");
-                name = key;
-                hasValue = true;
-                break;
-            }
-        }
-        if (hasValue)
-        {
-            if (!ParseWindowId(value, &result.window))
-                return Failure("\"" + value + "\" is not a window id");
-            result.mode = name == "p" ? SaverMode::Preview : SaverMode::WindowId;
-            continue;
-        }
-
-        if (name == "help" || name == "h" || name == "?")
-        {
-            result.action = CommandLine::Action::Help;
-            return result;
-        }
-        if (name == "version")
-        {
-            result.action = CommandLine::Action::Version;
-            return result;
-        }
-        // Options with a value in the next argument.
-        if (name == "delay" || name == "display" || name == "geometry" || name == "server" ||
-            IsIgnoredWithValue(name))
-        {
-            if (i + 1 >= arguments.size())
-                return Failure("option \"" + argument + "\" needs a value");
-            const std::string& given = arguments[++i];
-            if (name == "delay" && !ParseDecimal(given, &result.delay))
-                return Failure("\"" + given + "\" is not a number of microseconds");
-            if (name == "display")
-                result.display = given;
-            if (name == "geometry")
-                result.geometry = given;
-            if (name == "server")
-            {
-                result.server = given;
-                result.serverGiven = true;
-            }
-            continue;
-        }
-        if (IsIgnoredFlag(name))
-            continue;
-
-        if (name == "window")
-            result.mode = SaverMode::Window;
-        else if (name == "fullscreen" || name == "s")
-            result.mode = SaverMode::FullScreen;
-        else if (name == "root")
-            result.mode = SaverMode::Root;
-        else if (name == "fps")
-            result.showFps = true;
-        else if (name == "no-fps")
-            result.showFps = false;
-        else if (name == "c" || name.compare(0, 2, "c:") == 0)
-        {
-            result.mode = SaverMode::Configure;
-            result.window = 0;
-            std::string parent = argument.substr(argument.size() - (name.size() > 2 ? name.size() - 2 : 0));
-            if (name.size() > 2 && !ParseWindowId(parent, &result.window))
-                return Failure("\"" + parent + "\" is not a window id");
-        }
-        else
-            return Failure("unknown option \"" + argument + "\"");
-    }
-    return result;
+    return CParser(arguments, conventions).Parse();
 }
 
 std::string UsageText()
@@ -190,15 +268,16 @@ std::string UsageText()
     return "Usage: votescape [-window | -fullscreen | -root | -window-id ID] [-fps | -no-fps]\n"
            "                 [-delay MICROSECONDS] [-server HOST[:PORT]] [-display DISPLAY]\n"
            "                 [-geometry WxH+X+Y]\n"
-           "       votescape [/s | /c[:ID] | /p ID]\n"
+           "       votescape [/s | /c [ID] | /p ID | /a]\n"
            "       votescape --help | --version\n"
            "\n"
            "  -window            draw in a window of its own (the default); q or Escape closes it\n"
            "  -fullscreen, /s    cover the screen; a key, a click or moving the mouse closes it\n"
            "  -root              draw into $XSCREENSAVER_WINDOW, else the root window\n"
            "  -window-id ID      draw into another program's window (0x... or decimal)\n"
-           "  /p ID              the same, as the preview of a settings program\n"
-           "  /c, /c:ID          show the configuration dialog\n"
+           "  /p ID, /p:ID       the same, as the preview of a settings program\n"
+           "  /c, /c ID, /c:ID   show the configuration dialog\n"
+           "  /a                 set a password (old Windows versions): nothing to do\n"
            "  -fps, -no-fps      show the frame rate in a corner, or not (the default)\n"
            "  -delay US          microseconds between frames (default 16000; 10000 to 1000000)\n"
            "  -server HOST[:PORT] the data server (default $VOTESCAPE_DATA_SERVER)\n"

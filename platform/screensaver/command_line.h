@@ -1,5 +1,8 @@
-// The saver's command line: XScreenSaver's options (one or two dashes) and the Windows
-// screen-saver switches (/ or -, any case).
+// The saver's command line, one grammar for both builds. The Windows screen-saver switches
+// (/ or -, either case) are what Windows itself passes: /s, /p HWND or /p:HWND, /c, /c HWND
+// or /c:HWND, /a [HWND], window handles in decimal. The X11 build speaks XScreenSaver's
+// options besides them (one or two dashes) and takes window ids in hexadecimal (0x...) too,
+// as X programs print them. Plain C++: both builds compile and test this file.
 #pragma once
 
 #include <string>
@@ -8,14 +11,22 @@
 namespace platform
 {
 
+// The conventions a build speaks.
+enum class Conventions
+{
+    Windows,     // the Windows switches only; no switch at all asks for the settings
+    WindowsAndX, // those and XScreenSaver's options; no switch at all is a window of its own
+};
+
 enum class SaverMode
 {
-    Window,     // none, -window: an ordinary window of its own
+    Window,     // none (X), -window: an ordinary window of its own
     FullScreen, // /s, -fullscreen
     Root,       // -root: $XSCREENSAVER_WINDOW, else the root window (borrowed)
     WindowId,   // -window-id ID: someone else's window (borrowed)
-    Preview,    // /p ID: the preview window of a settings program (borrowed)
-    Configure,  // /c, /c:ID: the configuration dialog
+    Preview,    // /p HWND: the preview window of a settings program (borrowed)
+    Configure,  // none (Windows), /c, /c HWND: the configuration dialog
+    Password,   // /a [HWND]: set a password, as old Windows versions asked; nothing to do
 };
 
 struct CommandLine
@@ -50,12 +61,13 @@ const long kMaxDelay = 1000000;
 // -delay, -display, -geometry and -server are kept, -mono, -install, -noinstall, -pair,
 // -sync, -visual X and -xrm X are accepted and ignored. A -delay outside the bounds is
 // brought to the nearest one. Any thread.
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, Conventions conventions);
 
 // The usage text printed by --help (standard output) and after an error (standard error).
 std::string UsageText();
 
-// An X window id: hexadecimal with 0x, else decimal; false for anything else or 0.
-bool ParseWindowId(const std::string& text, unsigned long* id);
+// A window id: decimal, or with hex also hexadecimal with 0x; false for anything else, for
+// 0 and for values past 32 bits (window handles and X ids both fit in 32 bits).
+bool ParseWindowId(const std::string& text, bool hex, unsigned long* id);
 
 } // namespace platform

@@ -4,6 +4,7 @@
 // it leaves nothing behind.
 #include "Harness.h"
 #include "SaverX11.h"
+#include "votescape/version.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-const char kPackageFile[] = "votescape_1.4.0_amd64.deb";
+const char kPackageFile[] = "votescape_" VOTESCAPE_VERSION "_amd64.deb";
 
 std::string Quote(const std::string& text)
 {
@@ -94,7 +95,7 @@ std::string Package::s_output;
 TEST_F(Package, HoldsTheInstalledLayoutAndDeclaresWhatItNeeds)
 {
     EXPECT_EQ(Field("Package"), "votescape");
-    EXPECT_EQ(Field("Version"), "1.4.0");
+    EXPECT_EQ(Field("Version"), VOTESCAPE_VERSION); // the same as --version and the dialog
     EXPECT_EQ(Field("Architecture"), "amd64");
     std::string depends = Field("Depends");
     for (const char* needed : {"libogre1.12", "libexpat1", "libcurl4", "libx11-6", "libc6", "fonts-dejavu-core"})

@@ -4,6 +4,7 @@
 // installed layout.
 #include "Harness.h"
 #include "SaverX11.h"
+#include "votescape/version.h"
 #include "../data/TestHttpServer.h"
 #include "tests/support/Process.h"
 
@@ -374,7 +375,7 @@ TEST_F(Saver, InstalledSaverRunsWithItsMedia)
                               "default=\"16000\"", "convert=\"invert\"", "arg=\"-server %\""})
         EXPECT_NE(settings.find(entry), std::string::npos) << entry;
 
-    EXPECT_NE(support::RunAndCapture("'" + executable + "' --version").find("1.4"), std::string::npos);
+    EXPECT_NE(support::RunAndCapture("'" + executable + "' --version").find("votescape " VOTESCAPE_VERSION "\n"), std::string::npos);
 
     // Run from there, as XScreenSaver would; nothing points it at the build tree.
     auto environment = Environment();

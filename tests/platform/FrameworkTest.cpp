@@ -3,6 +3,7 @@
 // what the command line refuses.
 #include "Xvfb.h"
 #include "tests/support/Files.h"
+#include "votescape/version.h"
 #include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
@@ -399,7 +400,7 @@ TEST_F(Framework, ExitCodesOfTheCommandLineAndOfMissingWindowsOrDisplay)
         const char* output; // expected on standard output, or on standard error when status != 0
     };
     const SCase cases[] = {
-        {{"--version"}, {}, 0, "votescape 1.4\n"},
+        {{"--version"}, {}, 0, "votescape " VOTESCAPE_VERSION "\n"},
         {{"--help"}, {}, 0, "Usage: votescape"},
         {{"-bogus"}, {}, 1, "Usage: votescape"},
         {{"-window-id", "0x3fffff1"}, {}, 1, "0x3fffff1"},
@@ -407,6 +408,7 @@ TEST_F(Framework, ExitCodesOfTheCommandLineAndOfMissingWindowsOrDisplay)
         {{"-window"}, {{"DISPLAY", ""}}, 1, "cannot open display"},
         {{"-window", "-display", ":99999"}, {}, 1, "cannot open display \":99999\""},
         {{"-delay", "soon"}, {}, 1, "Usage: votescape"},
+        {{"/a"}, {}, 0, ""}, // the password switch of old Windows versions: nothing to do
         {{"/c"}, {}, 0, ""}, // the probe's RegisterDialogClasses declines: no dialog, as on Windows
     };
     for (const SCase& c : cases)

@@ -1,30 +1,38 @@
-// First-run seeding of the application-data folder from a small media fixture.
-#include "platform/screensaver/posix/seeding.h"
+// First-run seeding of the application-data folder from a small media fixture, through the
+// platform's real file system: built into the Linux tests and the Windows tests under Wine
+// alike, so both builds are held to the same rules and the same reports.
+#include "platform/screensaver/seeding.h"
 #include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace
 {
 
-std::string Read(const fs::path& path)
+void Write(const std::string& path, const std::string& text)
 {
-    return support::ReadFile(path);
+    fs::create_directories(fs::path(path).parent_path());
+    support::WriteFile(path, text);
 }
 
-void Write(const fs::path& path, const std::string& text)
+bool Mentions(const platform::SeedingReport& report, const std::string& text)
 {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    for (const std::string& note : report.notes)
+        if (note.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string Notes(const platform::SeedingReport& report)
+{
+    std::string all;
+    for (const std::string& note : report.notes)
+        all += note + "\n";
+    return all;
 }
 
 class Seeding : public ::testing::Test
@@ -33,109 +41,115 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(m_temp.Path().empty());
-        m_root = m_temp.Path();
-        m_media = m_root / "media";
-        Write(m_media / "config/plugins.cfg", "PluginFolder=@PLUGIN_DIR@\nPlugin=RenderSystem_GL\n");
-        Write(m_media / "config/resources.cfg", "FileSystem=@MEDIA_DIR@/overlays\nFileSystem=@MEDIA_DIR@/fonts\n");
-        Write(m_media / "config/ogre.cfg", "Render System=OpenGL Rendering Subsystem\n");
-        Write(m_media / "data/Votescape.xml", "<Votescape/>\n");
-        Write(m_media / "data/VotescapePoint.xml", "<VotescapePoints @MEDIA_DIR@/>\n");
-        m_data = m_root / "xdg/Quillmere/Votescape";
+        WriteMedia(m_media);
+        fs::create_directories(m_plugins);
     }
+
+    static void WriteMedia(const std::string& media)
+    {
+        Write(media + "/config/plugins.cfg", "PluginFolder=@PLUGIN_DIR@\nPlugin=RenderSystem_GL\n");
+        Write(media + "/config/resources.cfg", "FileSystem=@MEDIA_DIR@/overlays\nFileSystem=@MEDIA_DIR@/fonts\n");
+        Write(media + "/config/ogre.cfg", "Render System=OpenGL Rendering Subsystem\n");
+        Write(media + "/data/Votescape.xml", "<Votescape/>\n");
+        Write(media + "/data/VotescapePoint.xml", "<VotescapePoints @MEDIA_DIR@/>\n");
+    }
+
+    platform::SeedingReport Seed(const std::string& media, const std::string& plugins)
+    {
+        return platform::SeedApplicationData(platform::PlatformSeedingFiles(), {media, m_data, plugins});
+    }
+    platform::SeedingReport Seed() { return Seed(m_media, m_plugins); }
+
+    std::string Read(const std::string& name) { return support::ReadFile(m_data + "/" + name); }
+
+    // Files in the data folder, temporary ones included.
+    size_t Entries()
+    {
+        size_t entries = 0;
+        for (const auto& entry : fs::directory_iterator(m_data))
+            entries += entry.path().filename().string().find(".cfg.") == std::string::npos ? 1 : 100;
+        return entries;
+    }
+
     support::CTempFolder m_temp{"seed"};
-    fs::path m_root, m_media, m_data;
+    std::string m_media = m_temp.File("media");
+    std::string m_plugins = m_temp.File("plugins");
+    std::string m_data = m_temp.File("appdata/Quillmere/Votescape");
 };
 
 TEST_F(Seeding, CreatesTheFolderAndFillsThePlaceholdersOfTheTemplatesOnly)
 {
-    platform::SeedApplicationData(m_media, m_data, "/usr/lib/OGRE");
-    EXPECT_EQ(Read(m_data / "plugins.cfg"), "PluginFolder=/usr/lib/OGRE\nPlugin=RenderSystem_GL\n");
-    EXPECT_EQ(Read(m_data / "resources.cfg"),
-              "FileSystem=" + m_media.string() + "/overlays\nFileSystem=" + m_media.string() + "/fonts\n");
-    EXPECT_EQ(Read(m_data / "ogre.cfg"), "Render System=OpenGL Rendering Subsystem\n");
-    EXPECT_EQ(Read(m_data / "Votescape.xml"), "<Votescape/>\n");
-    EXPECT_EQ(Read(m_data / "VotescapePoint.xml"), "<VotescapePoints @MEDIA_DIR@/>\n"); // copied as it is
-    size_t entries = 0;
-    for (auto& entry : fs::directory_iterator(m_data))
-        entries += entry.path().filename().string().find(".cfg.") == std::string::npos ? 1 : 100; // no leftovers
-    EXPECT_EQ(entries, 5u);
+    platform::SeedingReport report = Seed();
+    EXPECT_EQ(report.written, 5);
+    EXPECT_TRUE(report.notes.empty()) << Notes(report);
+    EXPECT_EQ(Read("plugins.cfg"), "PluginFolder=" + m_plugins + "\nPlugin=RenderSystem_GL\n");
+    EXPECT_EQ(Read("resources.cfg"), "FileSystem=" + m_media + "/overlays\nFileSystem=" + m_media + "/fonts\n");
+    EXPECT_EQ(Read("ogre.cfg"), "Render System=OpenGL Rendering Subsystem\n");
+    EXPECT_EQ(Read("Votescape.xml"), "<Votescape/>\n");
+    EXPECT_EQ(Read("VotescapePoint.xml"), "<VotescapePoints @MEDIA_DIR@/>\n"); // copied as it is
+    EXPECT_EQ(Entries(), 5u);                                               // no leftovers
 }
 
-TEST_F(Seeding, NeverOverwritesWhatIsThereEvenABrokenLink)
+TEST_F(Seeding, NeverOverwritesAndAMissingDefaultIsReportedWhileTheOthersAreSeeded)
 {
-    Write(m_data / "ogre.cfg", "mine\n");
-    fs::create_symlink(m_root / "missing/resources.cfg", m_data / "resources.cfg");
-    platform::SeedApplicationData(m_media, m_data, "/p");
-    EXPECT_EQ(Read(m_data / "ogre.cfg"), "mine\n");
-    EXPECT_TRUE(fs::is_symlink(m_data / "resources.cfg"));
-    EXPECT_FALSE(fs::exists(m_data / "resources.cfg"));
-    EXPECT_TRUE(fs::exists(m_data / "plugins.cfg"));
+    Write(m_data + "/ogre.cfg", "mine\n");
+    fs::remove(m_media + "/data/VotescapePoint.xml");
 
-    // A second run changes nothing.
-    Write(m_data / "plugins.cfg", "edited\n");
-    platform::SeedApplicationData(m_media, m_data, "/p");
-    EXPECT_EQ(Read(m_data / "plugins.cfg"), "edited\n");
+    platform::SeedingReport report = Seed();
+    EXPECT_EQ(report.written, 3);
+    EXPECT_TRUE(Mentions(report, "no default for VotescapePoint.xml")) << Notes(report);
+    EXPECT_EQ(report.notes.size(), 1u) << Notes(report);
+    EXPECT_EQ(Read("ogre.cfg"), "mine\n");
+    EXPECT_FALSE(fs::exists(m_data + "/VotescapePoint.xml"));
+    EXPECT_TRUE(fs::exists(m_data + "/Votescape.xml"));
+
+    // A second run finds everything it can make, and keeps what was edited since.
+    Write(m_data + "/plugins.cfg", "edited\n");
+    report = Seed();
+    EXPECT_EQ(report.written, 0);
+    EXPECT_EQ(Read("plugins.cfg"), "edited\n");
 }
 
-TEST_F(Seeding, AMissingDefaultIsReportedAndTheOthersAreStillSeeded)
+TEST_F(Seeding, AFolderThatCannotBeMadeIsReported)
 {
-    fs::remove(m_media / "data/VotescapePoint.xml");
-    testing::internal::CaptureStderr();
-    platform::SeedApplicationData(m_media, m_data, "/p");
-    std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("VotescapePoint.xml"), std::string::npos);
-    EXPECT_FALSE(fs::exists(m_data / "VotescapePoint.xml"));
-    EXPECT_TRUE(fs::exists(m_data / "Votescape.xml"));
+    Write(m_temp.File("appdata"), "a file where the folder should be");
+    platform::SeedingReport report = Seed();
+    EXPECT_EQ(report.written, 0);
+    EXPECT_TRUE(Mentions(report, "cannot create the folder " + m_data)) << Notes(report);
 }
 
-TEST_F(Seeding, FindsTheMediaFolderFromTheEnvironmentFirstAndTheDataFolderFromXdg)
+// The first run fixed the folders in the engine files; when a folder they name is gone (a
+// build tree removed, a prefix or the saver's folder moved), seeding's own files are written
+// again for this program, and a file the user changed is kept and what it lacks reported.
+TEST_F(Seeding, RenewsOnlyItsOwnEngineFilesForAFolderThatIsGone)
 {
-    setenv("VOTESCAPE_MEDIA_DIR", m_media.c_str(), 1);
-    EXPECT_EQ(platform::FindMediaFolder(), fs::canonical(m_media).string());
-    unsetenv("VOTESCAPE_MEDIA_DIR");
+    ASSERT_EQ(Seed().written, 5);
+    platform::SeedingReport report = Seed();
+    EXPECT_EQ(report.written, 0) << "the folders they name are there: left alone";
+    EXPECT_TRUE(report.notes.empty()) << Notes(report);
 
-    setenv("XDG_DATA_HOME", (m_root / "xdg").c_str(), 1);
-    EXPECT_EQ(platform::ApplicationDataFolder(), (m_root / "xdg/Quillmere/Votescape").string());
-    unsetenv("XDG_DATA_HOME");
-    setenv("HOME", m_root.c_str(), 1);
-    EXPECT_EQ(platform::ApplicationDataFolder(), (m_root / ".local/share/Quillmere/Votescape").string());
-}
+    // Seeded for folders that are still there, now run from others: left alone too.
+    std::string other = m_temp.File("other");
+    WriteMedia(other);
+    EXPECT_EQ(Seed(other, m_plugins).written, 0);
+    EXPECT_NE(Read("resources.cfg").find(m_media), std::string::npos);
 
-// The first run fixed the folders in the engine files; when the folder they name is gone
-// (a build tree removed, a prefix moved), seeding's own files are written again for this
-// program, and a file the user changed is only reported.
-TEST_F(Seeding, AnEngineFileForAFolderThatIsGoneIsWrittenAgainButAUsersOwnIsOnlyReported)
-{
-    platform::SeedApplicationData(m_media, m_data, "/p");
-    fs::path moved = m_root / "moved";
-    fs::rename(m_media, moved);
+    // Both folders moved away; the user changed ogre.cfg to name the old plug-in folder.
+    std::string user = "Render System=OpenGL Rendering Subsystem\nPluginFolder=" + m_plugins + "\n";
+    Write(m_data + "/ogre.cfg", user);
+    fs::remove_all(m_media);
+    fs::remove_all(m_plugins);
+    std::string plugins = m_temp.File("plugins2");
+    fs::create_directories(plugins);
 
-    testing::internal::CaptureStderr();
-    platform::SeedApplicationData(moved, m_data, "/p");
-    std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Read(m_data / "resources.cfg"),
-              "FileSystem=" + moved.string() + "/overlays\nFileSystem=" + moved.string() + "/fonts\n");
-    EXPECT_NE(errors.find("written again"), std::string::npos) << errors;
-    EXPECT_EQ(Read(m_data / "plugins.cfg"), "PluginFolder=/p\nPlugin=RenderSystem_GL\n"); // its folder is not ours to check
-    size_t entries = 0;
-    for (const auto& entry : fs::directory_iterator(m_data))
-        entries += entry.path().filename().string().find(".cfg.") == std::string::npos ? 1 : 100; // no leftovers
-    EXPECT_EQ(entries, 5u);
-
-    // Seeded for a folder that is still there: left alone.
-    fs::path other = m_root / "other";
-    fs::copy(moved, other, fs::copy_options::recursive);
-    platform::SeedApplicationData(other, m_data, "/p");
-    EXPECT_NE(Read(m_data / "resources.cfg").find(moved.string()), std::string::npos);
-
-    // Changed by the user: kept, and what cannot work is said.
-    std::string mine = "# mine\nFileSystem=" + (m_root / "gone").string() + "\n";
-    Write(m_data / "resources.cfg", mine);
-    testing::internal::CaptureStderr();
-    platform::SeedApplicationData(other, m_data, "/p");
-    errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Read(m_data / "resources.cfg"), mine);
-    EXPECT_NE(errors.find((m_root / "gone").string() + ", which does not exist"), std::string::npos) << errors;
+    report = Seed(other, plugins);
+    EXPECT_EQ(report.written, 2);
+    EXPECT_EQ(Read("plugins.cfg"), "PluginFolder=" + plugins + "\nPlugin=RenderSystem_GL\n");
+    EXPECT_EQ(Read("resources.cfg"), "FileSystem=" + other + "/overlays\nFileSystem=" + other + "/fonts\n");
+    EXPECT_TRUE(Mentions(report, "which is gone: written again")) << Notes(report);
+    EXPECT_EQ(Read("ogre.cfg"), user);
+    EXPECT_TRUE(Mentions(report, "names the folder " + m_plugins + ", which does not exist")) << Notes(report);
+    EXPECT_EQ(Entries(), 5u); // no leftovers
 }
 
 } // namespace

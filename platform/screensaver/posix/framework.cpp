@@ -5,10 +5,12 @@
 #include "platform/screensaver/posix/configure.h"
 #include "platform/screensaver/posix/saver.h"
 #include "platform/screensaver/posix/seeding.h"
+#include "platform/screensaver/seeding.h"
 #include "platform/screensaver/posix/stop_signals.h"
 #include "platform/user/borrowed.h"
 #include "platform/x11/backend.h"
 #include "platform/x11/message_box.h"
+#include "votescape/version.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +27,7 @@ namespace platform
 namespace
 {
 
-const char* const kVersionLine = "votescape 1.4";
+const char* const kVersionLine = "votescape " VOTESCAPE_VERSION;
 const WCHAR* const kControlClass = u"VotescapeFrameworkControl";
 const UINT WM_FRAMEWORK_STOP = WM_USER + 1;
 const DWORD kStopGraceMs = 5000;
@@ -71,7 +73,7 @@ bool RootTarget(unsigned long* window)
 {
     const char* named = std::getenv("XSCREENSAVER_WINDOW");
     if (named && named[0])
-        return ParseWindowId(named, window);
+        return ParseWindowId(named, true, window);
     *window = 0;
     return true;
 }
@@ -119,7 +121,8 @@ int RunSaver(const CommandLine& originalLine, const SaverCallbacks& callbacks)
     if (line.mode == SaverMode::Root && line.window == 0)
         line.window = x11::RootWindowId();
 
-    SeedApplicationData(FindMediaFolder(), ApplicationDataFolder(), VOTESCAPE_OGRE_PLUGIN_DIR);
+    PrintSeedingNotes(SeedApplicationData(PlatformSeedingFiles(),
+                                          {FindMediaFolder(), ApplicationDataFolder(), VOTESCAPE_OGRE_PLUGIN_DIR}));
 
     bool ownWindow = line.mode == SaverMode::Window || line.mode == SaverMode::FullScreen;
     SetMessageBoxWindowsAllowed(ownWindow);
@@ -171,7 +174,8 @@ UINT FrameworkFrameInterval(UINT defaultMs)
 
 int RunScreenSaver(int argc, char** argv, const SaverCallbacks& callbacks)
 {
-    CommandLine line = ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    CommandLine line = ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
+                                        Conventions::WindowsAndX);
     switch (line.action)
     {
     case CommandLine::Action::Help:
@@ -199,6 +203,8 @@ int RunScreenSaver(int argc, char** argv, const SaverCallbacks& callbacks)
     hMainInstance = reinterpret_cast<HINSTANCE>(&RunScreenSaver); // any stable non-null value
     if (line.mode == SaverMode::Configure)
         return RunConfiguration(callbacks);
+    if (line.mode == SaverMode::Password)
+        return 0; // /a: there is no password to set
 
     BlockStopSignals(); // before the first thread, so that only the watcher takes them
     if (!StartControl())

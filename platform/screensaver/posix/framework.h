@@ -1,5 +1,6 @@
-// The screen-saver framework: command line, first-run seeding, the saver window and its
-// message loop. main() hands over the system's callbacks.
+// The POSIX side of the screen-saver framework: the run of the command line (shared logic in
+// platform/screensaver/), the X11 saver window and its message loop, stop signals. main()
+// hands over the system's callbacks.
 #pragma once
 
 #include "platform/win_scrnsave.h"
@@ -18,10 +19,12 @@ struct SaverCallbacks
 // before any other thread exists.
 int RunScreenSaver(int argc, char** argv, const SaverCallbacks& callbacks);
 
-// Whether the command line asked for the frame rate in a corner (-fps). Window thread.
+// Whether the command line asked for the frame rate in a corner (-fps). Set before any
+// other thread starts; any thread.
 bool FrameworkShowsFrameRate();
 
-// The frame interval in milliseconds that -delay asks for, else defaultMs. Window thread.
+// The frame interval in milliseconds that -delay asks for, else defaultMs. Set before any
+// other thread starts; any thread.
 UINT FrameworkFrameInterval(UINT defaultMs);
 
 } // namespace platform

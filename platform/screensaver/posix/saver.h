@@ -1,4 +1,5 @@
-// Internal to the framework: the saver window's class, its mode and the rules for closing.
+// Internal to the framework: the saver window's class and mode; closing on input follows the
+// shared rule (platform/screensaver/close_on_input.h).
 #pragma once
 
 #include "platform/screensaver/command_line.h"
@@ -14,8 +15,5 @@ bool RegisterSaverClass(const SaverCallbacks& callbacks, SaverMode mode);
 
 // The saver window while it exists (set on WM_NCCREATE), else null. Window thread.
 HWND SaverWindow();
-
-// Pointer movement that closes a full-screen saver: farther than this from where it started.
-const int kMoveThreshold = 10;
 
 } // namespace platform

@@ -1,5 +1,7 @@
-// The saver window's class and DefScreenSaverProc: closing on input, by mode.
+// The saver window's class and DefScreenSaverProc: the X11 window's input turned into the
+// shared close rule's (platform/screensaver/close_on_input.h).
 #include "platform/screensaver/posix/saver.h"
+#include "platform/screensaver/close_on_input.h"
 #include "platform/x11/backend.h"
 
 HINSTANCE hMainInstance = nullptr;
@@ -16,15 +18,17 @@ namespace
 WNDPROC g_saverProc = nullptr;
 SaverMode g_mode = SaverMode::Window;
 HWND g_window = nullptr;
-bool g_startKnown = false;
-POINT g_start{};
+CCloseOnInput g_closeRule;
 
 LRESULT CALLBACK SaverClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE)
     {
         g_window = window;
-        g_startKnown = GetCursorPos(&g_start) != FALSE;
+        g_closeRule = CCloseOnInput(g_mode);
+        POINT start;
+        if (GetCursorPos(&start))
+            g_closeRule.PointerAtStart(start.x, start.y);
     }
     LRESULT result = g_saverProc(window, message, wParam, lParam);
     // Set-up and teardown run the engine, which may leave its own X error handler behind.
@@ -37,26 +41,12 @@ LRESULT CALLBACK SaverClassProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return result;
 }
 
-bool IsBorrowed(SaverMode mode)
+// Closes the saver through WM_CLOSE, as the Windows framework does, when the rule says so:
+// the window goes from the loop, not from inside the input's handling.
+void CloseOn(HWND window, SaverInput input, unsigned key = 0, long x = 0, long y = 0)
 {
-    return mode == SaverMode::Root || mode == SaverMode::WindowId || mode == SaverMode::Preview;
-}
-
-// Full screen: a pointer movement closes the saver once it has gone farther than the
-// threshold from where the pointer was when the saver started.
-bool MovedFarEnough(HWND window, LPARAM lParam)
-{
-    RECT rect;
-    GetWindowRect(window, &rect);
-    POINT now{rect.left + short(LOWORD(lParam)), rect.top + short(HIWORD(lParam))};
-    if (!g_startKnown)
-    {
-        g_start = now;
-        g_startKnown = true;
-        return false;
-    }
-    long dx = now.x - g_start.x, dy = now.y - g_start.y;
-    return dx * dx + dy * dy > long(kMoveThreshold) * kMoveThreshold;
+    if (g_closeRule.Closes(input, key, x, y))
+        PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
 } // namespace
@@ -87,34 +77,31 @@ using namespace platform;
 
 LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (window == g_window && !IsBorrowed(g_mode))
+    if (window == g_window)
     {
-        bool fullScreen = g_mode == SaverMode::FullScreen;
-        bool close = false;
         switch (message)
         {
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
-            close = fullScreen || wParam == 'Q' || wParam == VK_ESCAPE;
+            CloseOn(window, SaverInput::Key, unsigned(wParam));
             break;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
-            close = fullScreen;
+            CloseOn(window, SaverInput::Button);
             break;
-        case WM_MOUSEMOVE:
-            close = fullScreen && MovedFarEnough(window, lParam);
+        case WM_MOUSEMOVE: {
+            RECT rect;
+            GetWindowRect(window, &rect);
+            CloseOn(window, SaverInput::PointerMove, 0, rect.left + short(LOWORD(lParam)),
+                    rect.top + short(HIWORD(lParam)));
             break;
+        }
         default:
             break;
         }
-        if (close)
-        {
-            DestroyWindow(window);
-            return 0;
-        }
     }
-    // WM_CLOSE (the window manager's close button, or the owner destroying a borrowed window)
-    // destroys the window here.
+    // WM_CLOSE (the rule's, the window manager's close button, or the owner destroying a
+    // borrowed window) destroys the window here.
     return DefWindowProcW(window, message, wParam, lParam);
 }

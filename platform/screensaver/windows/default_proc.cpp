@@ -1,24 +1,38 @@
 // DefScreenSaverProc: what the framework does with the saver window's messages that the
-// system's ScreenSaverProc passes on.
+// system's ScreenSaverProc passes on. When input closes the saver is the shared rule's
+// (platform/screensaver/close_on_input.h); this turns the messages into its input.
+#include "platform/screensaver/windows/saver_window.h"
+#include "platform/screensaver/close_on_input.h"
 #include "platform/win32.h"
 
-#include <cstdlib>
+namespace platform
+{
 
 namespace
 {
 
-// A pointer that moves more than this from where it first showed ends the saver.
-const int kMouseSlack = 10;
+CCloseOnInput g_closeRule{SaverMode::Preview};
 
-bool g_havePointer = false;
-POINT g_firstPointer = {0, 0};
-
-void Close(HWND window)
+// Closes the saver through WM_CLOSE, as Windows' own framework does, when the rule says so.
+void CloseOn(HWND window, SaverInput input, unsigned key = 0, long x = 0, long y = 0)
 {
-    PostMessageW(window, WM_CLOSE, 0, 0);
+    if (g_closeRule.Closes(input, key, x, y))
+        PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
 } // namespace
+
+void StartCloseOnInput(SaverMode mode)
+{
+    g_closeRule = CCloseOnInput(mode);
+    POINT now;
+    if (GetCursorPos(&now))
+        g_closeRule.PointerAtStart(now.x, now.y);
+}
+
+} // namespace platform
+
+using platform::SaverInput;
 
 // Window thread.
 LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -35,29 +49,25 @@ LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPAR
 
     case WM_MOUSEMOVE: {
         POINT now;
-        if (!GetCursorPos(&now))
-            return 0;
-        if (!g_havePointer)
-        {
-            g_havePointer = true;
-            g_firstPointer = now;
-        }
-        else if (std::abs(now.x - g_firstPointer.x) > kMouseSlack || std::abs(now.y - g_firstPointer.y) > kMouseSlack)
-            Close(window);
+        if (GetCursorPos(&now))
+            platform::CloseOn(window, SaverInput::PointerMove, 0, now.x, now.y);
         return 0;
     }
 
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
+        platform::CloseOn(window, SaverInput::Key, unsigned(wParam));
+        return 0;
+
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
-        Close(window);
+        platform::CloseOn(window, SaverInput::Button);
         return 0;
 
     case WM_ACTIVATEAPP:
         if (!wParam)
-            Close(window);
+            platform::CloseOn(window, SaverInput::Deactivated);
         break;
 
     case WM_SYSCOMMAND:

@@ -2,9 +2,12 @@
 // message loop, for the system's ScreenSaverProc, ScreenSaverConfigureDialog and
 // RegisterDialogClasses. The SDK's screen-saver library does this on Windows; MinGW-w64's
 // libscrnsave.a is empty, so this is the same behaviour written from its documentation.
-#include "platform/win32.h"
-#include "platform/screensaver/windows/command_line.h"
+// The command line, the close rule and seeding are the framework's shared logic.
+#include "platform/screensaver/command_line.h"
+#include "platform/screensaver/seeding.h"
+#include "platform/screensaver/windows/saver_window.h"
 #include "platform/screensaver/windows/seeding.h"
+#include "platform/win32.h"
 
 HINSTANCE hMainInstance = nullptr;
 HWND hMainWindow = nullptr;
@@ -14,6 +17,32 @@ namespace
 {
 
 const wchar_t kSaverClass[] = L"WindowsScreenSaverClass";
+
+// The arguments of this process after the program name, in UTF-8.
+std::vector<std::string> ProcessArguments()
+{
+    std::vector<std::string> arguments;
+    int count = 0;
+    LPWSTR* list = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!list)
+        return arguments;
+    for (int i = 1; i < count; ++i)
+    {
+        int size = WideCharToMultiByte(CP_UTF8, 0, list[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string argument(size_t(size > 0 ? size : 1), '\0');
+        if (size > 0)
+            WideCharToMultiByte(CP_UTF8, 0, list[i], -1, &argument[0], size, nullptr, nullptr);
+        argument.resize(argument.size() - 1); // the terminator
+        arguments.push_back(argument);
+    }
+    LocalFree(list);
+    return arguments;
+}
+
+HWND WindowOf(unsigned long handle)
+{
+    return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(handle));
+}
 
 // The system's procedure; the process ends with the saver window, whatever it answered.
 LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -65,6 +94,7 @@ int RunSaver(HINSTANCE instance, HWND previewParent)
         if (!IsWindow(previewParent))
             return 1;
         fChildPreview = TRUE;
+        platform::StartCloseOnInput(platform::SaverMode::Preview);
         RECT area = {};
         GetClientRect(previewParent, &area);
         // A window with a pixel format is drawn only through its own client-area DC, so it
@@ -76,6 +106,7 @@ int RunSaver(HINSTANCE instance, HWND previewParent)
     }
     else
     {
+        platform::StartCloseOnInput(platform::SaverMode::FullScreen);
         // Every monitor: the virtual screen (the primary one alone when there is one).
         hMainWindow = CreateWindowExW(WS_EX_TOPMOST, kSaverClass, L"Votescape", WS_POPUP | WS_VISIBLE,
                                       GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
@@ -109,25 +140,24 @@ int RunConfiguration(HINSTANCE instance, HWND parent)
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
 {
     hMainInstance = instance;
-    windows_saver::SaverCommandLine commandLine = windows_saver::ParseSaverCommandLine(windows_saver::ProcessArguments());
+    platform::CommandLine line = platform::ParseCommandLine(ProcessArguments(), platform::Conventions::Windows);
+    if (line.action != platform::CommandLine::Action::Run)
+        return 1; // the Windows switches have no --help or --version: only errors come here
 
     // What an installer would have put in place before the first run.
-    if (commandLine.mode == windows_saver::SaverMode::FullScreen ||
-        commandLine.mode == windows_saver::SaverMode::Preview)
-        windows_saver::SeedApplicationData();
+    if (line.mode == platform::SaverMode::FullScreen || line.mode == platform::SaverMode::Preview)
+        platform::PrintSeedingNotes(
+            platform::SeedApplicationData(platform::PlatformSeedingFiles(), platform::DefaultSeedingFolders()));
 
-    switch (commandLine.mode)
+    switch (line.mode)
     {
-    case windows_saver::SaverMode::FullScreen:
+    case platform::SaverMode::FullScreen:
         return RunSaver(instance, nullptr);
-    case windows_saver::SaverMode::Preview:
-        return RunSaver(instance, commandLine.window);
-    case windows_saver::SaverMode::Configure:
-        return RunConfiguration(instance, commandLine.window);
-    case windows_saver::SaverMode::Password:
+    case platform::SaverMode::Preview:
+        return RunSaver(instance, WindowOf(line.window));
+    case platform::SaverMode::Configure:
+        return RunConfiguration(instance, WindowOf(line.window));
+    default: // /a: nothing to do
         return 0;
-    case windows_saver::SaverMode::Invalid:
-    default:
-        return 1;
     }
 }

@@ -1,122 +1,168 @@
+// The Windows side of first-run seeding: the folders, and files moved into place whole.
 #include "platform/screensaver/windows/seeding.h"
-#include "platform/screensaver/filled_template.h"
 #include "platform/win32.h"
 
-#include <fstream>
-#include <map>
-#include <sstream>
-
-namespace windows_saver
+namespace platform
 {
+
 namespace
 {
 
-struct DefaultFile
+std::wstring Wide(const std::string& utf8)
 {
-    const wchar_t* source; // below the media folder
-    const wchar_t* target; // in the application-data folder
-    bool substitute;       // a template with @PLUGIN_DIR@ and @MEDIA_DIR@
-};
+    if (utf8.empty())
+        return std::wstring();
+    int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), int(utf8.size()), nullptr, 0);
+    std::wstring wide(size_t(size > 0 ? size : 0), L'\0');
+    if (size > 0)
+        MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), int(utf8.size()), &wide[0], size);
+    return wide;
+}
 
-const DefaultFile kDefaults[] = {
-    {L"config\\plugins.cfg", L"plugins.cfg", true},
-    {L"config\\ogre.cfg", L"ogre.cfg", true},
-    {L"config\\resources.cfg", L"resources.cfg", true},
-    {L"data\\Votescape.xml", L"Votescape.xml", false},
-    {L"data\\VotescapePoint.xml", L"VotescapePoint.xml", false},
-};
-
-// The engine reads its configuration in the ANSI code page, as the host hands it paths.
-std::string ToAnsi(const std::wstring& wide)
+std::string Narrow(const std::wstring& wide, UINT codePage)
 {
     if (wide.empty())
         return std::string();
-    int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+    int size = WideCharToMultiByte(codePage, 0, wide.c_str(), int(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string narrow(size_t(size > 0 ? size : 0), '\0');
     if (size > 0)
-        WideCharToMultiByte(CP_ACP, 0, wide.c_str(), int(wide.size()), &narrow[0], size, nullptr, nullptr);
+        WideCharToMultiByte(codePage, 0, wide.c_str(), int(wide.size()), &narrow[0], size, nullptr, nullptr);
     return narrow;
 }
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+class CWindowsSeedingFiles : public ISeedingFiles
 {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
+public:
+    std::string Path(const std::string& folder, const std::string& relative) override
+    {
+        std::string path = folder + "\\" + relative;
+        for (char& c : path)
+            if (c == '/')
+                c = '\\';
+        return path;
+    }
 
-bool Exists(const std::wstring& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+    EEntry Entry(const std::string& path) override
+    {
+        DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+        {
+            DWORD error = GetLastError();
+            return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? EEntry::Missing : EEntry::Other;
+        }
+        bool plain = !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
+        return plain ? EEntry::File : EEntry::Other;
+    }
 
-bool MakeFolders(const std::wstring& path)
-{
-    // SHCreateDirectoryExW makes the parents too; an existing folder is success.
-    int result = SHCreateDirectoryExW(nullptr, path.c_str(), nullptr);
-    return result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS || result == ERROR_FILE_EXISTS;
-}
+    // The engine reads its configuration in the ANSI code page, as the host hands it paths.
+    bool IsFolder(const std::string& engineText) override
+    {
+        DWORD attributes = GetFileAttributesA(engineText.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
 
-bool ReadWhole(const std::wstring& path, std::string& contents)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    std::string EngineText(const std::string& folder) override { return Narrow(Wide(folder), CP_ACP); }
+
+    bool MakeFolders(const std::string& path) override
+    {
+        // SHCreateDirectoryExW makes the parents too; an existing folder is success. It wants
+        // backslashes only.
+        std::string native = path;
+        for (char& c : native)
+            if (c == '/')
+                c = '\\';
+        int result = SHCreateDirectoryExW(nullptr, Wide(native).c_str(), nullptr);
+        if (result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS || result == ERROR_FILE_EXISTS)
+        {
+            DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+                return true;
+            result = ERROR_DIRECTORY;
+        }
+        SetLastError(DWORD(result));
         return false;
-    contents.clear();
-    char buffer[65536];
-    DWORD read = 0;
-    bool ok = true;
-    while ((ok = ReadFile(file, buffer, sizeof buffer, &read, nullptr) != FALSE) && read > 0)
-        contents.append(buffer, read);
-    CloseHandle(file);
-    return ok;
-}
+    }
 
-// Writes the file under a temporary name and moves it into place without replacing: a file
-// that appeared meanwhile is not overwritten, and no half file shows.
-bool WriteNew(const std::wstring& path, const std::string& contents)
-{
-    std::wstring temporary = path + L".new" + std::to_wstring(GetCurrentProcessId());
-    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    bool ok = WriteFile(file, contents.data(), DWORD(contents.size()), &written, nullptr) &&
-              written == contents.size() && FlushFileBuffers(file);
-    ok = CloseHandle(file) && ok;
-    ok = ok && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
-    if (!ok)
+    bool Read(const std::string& path, std::string* contents) override
+    {
+        HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
+        contents->clear();
+        char buffer[65536];
+        DWORD read = 0;
+        bool ok = true;
+        while ((ok = ReadFile(file, buffer, sizeof buffer, &read, nullptr) != FALSE) && read > 0)
+            contents->append(buffer, read);
+        CloseHandle(file);
+        return ok;
+    }
+
+    // Written under a temporary name and moved into place without replacing: a file that
+    // appeared meanwhile is not overwritten, and no half file shows.
+    EWrite WriteNew(const std::string& path, const std::string& contents) override
+    {
+        std::wstring target = Wide(path);
+        std::wstring temporary = target + L".new" + std::to_wstring(GetCurrentProcessId());
+        if (!WriteTemporary(temporary, contents))
+            return EWrite::Failed;
+        if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+            return EWrite::Written;
+        DWORD error = GetLastError();
         DeleteFileW(temporary.c_str());
-    return ok;
-}
+        SetLastError(error);
+        return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EWrite::Taken : EWrite::Failed;
+    }
 
-// Puts contents in place of the file at path, whole or not at all.
-bool Replace(const std::wstring& path, const std::string& contents)
-{
-    std::wstring temporary = path + L".renew" + std::to_wstring(GetCurrentProcessId());
-    DeleteFileW(temporary.c_str());
-    if (!WriteNew(temporary, contents))
-        return false;
-    if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    DeleteFileW(temporary.c_str());
-    return false;
-}
-
-// Whether text is seeding's own work for folders of which one is gone: the folder was moved
-// or deleted since the first run (say, run from Downloads, then moved to Program Files), and
-// the engine could not start from it. A file the user changed never is.
-bool SeededForFoldersGone(const std::string& text, const std::string& pattern)
-{
-    std::map<std::string, std::string> bound;
-    if (!platform::IsFilledTemplate(text, pattern, bound))
-        return false;
-    for (const auto& value : bound)
-        if (GetFileAttributesA(value.second.c_str()) == INVALID_FILE_ATTRIBUTES)
+    bool Replace(const std::string& path, const std::string& contents) override
+    {
+        std::wstring target = Wide(path);
+        std::wstring temporary = target + L".renew" + std::to_wstring(GetCurrentProcessId());
+        if (!WriteTemporary(temporary, contents))
+            return false;
+        if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return true;
-    return false;
-}
+        DWORD error = GetLastError();
+        DeleteFileW(temporary.c_str());
+        SetLastError(error);
+        return false;
+    }
+
+    std::string LastError() override
+    {
+        DWORD error = GetLastError();
+        wchar_t* text = nullptr;
+        DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                          FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        std::wstring message = length && text ? std::wstring(text, length) : std::wstring();
+        LocalFree(text);
+        while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
+            message.pop_back();
+        return message.empty() ? "error " + std::to_string(error) : Narrow(message, CP_UTF8);
+    }
+
+private:
+    static bool WriteTemporary(const std::wstring& temporary, const std::string& contents)
+    {
+        HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
+        DWORD written = 0;
+        bool ok = WriteFile(file, contents.data(), DWORD(contents.size()), &written, nullptr) &&
+                  written == contents.size() && FlushFileBuffers(file);
+        DWORD error = GetLastError();
+        ok = CloseHandle(file) && ok;
+        if (!ok)
+        {
+            DeleteFileW(temporary.c_str());
+            SetLastError(error);
+        }
+        return ok;
+    }
+};
 
 std::wstring ApplicationDataFolder()
 {
@@ -128,6 +174,12 @@ std::wstring ApplicationDataFolder()
 }
 
 } // namespace
+
+ISeedingFiles& PlatformSeedingFiles()
+{
+    static CWindowsSeedingFiles files;
+    return files;
+}
 
 std::wstring ModuleFolder()
 {
@@ -148,46 +200,17 @@ std::wstring ModuleFolder()
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-int SeedApplicationData(const std::wstring& mediaFolder, const std::wstring& pluginFolder,
-                        const std::wstring& dataFolder)
-{
-    if (dataFolder.empty() || !MakeFolders(dataFolder))
-        return 0;
-    int written = 0;
-    for (const DefaultFile& file : kDefaults)
-    {
-        std::wstring target = dataFolder + L"\\" + file.target;
-        std::string text;
-        if (!ReadWhole(mediaFolder + L"\\" + file.source, text))
-            continue; // the saver reports the missing file when it reads it
-        std::string pattern = text;
-        if (file.substitute)
-        {
-            ReplaceAll(text, "@PLUGIN_DIR@", ToAnsi(pluginFolder));
-            ReplaceAll(text, "@MEDIA_DIR@", ToAnsi(mediaFolder));
-        }
-        if (Exists(target))
-        {
-            // There already, perhaps changed by the user: never overwritten, unless it is
-            // seeding's own work for folders that are gone.
-            std::string existing;
-            if (file.substitute && ReadWhole(target, existing) && existing != text &&
-                SeededForFoldersGone(existing, pattern) && Replace(target, text))
-                ++written;
-            continue;
-        }
-        if (WriteNew(target, text))
-            ++written;
-    }
-    return written;
-}
-
-void SeedApplicationData()
+SeedingFolders DefaultSeedingFolders()
 {
     std::wstring module = ModuleFolder();
-    if (module.empty())
-        return;
-    SeedApplicationData(module + L"\\media", module, ApplicationDataFolder());
+    SeedingFolders folders;
+    if (!module.empty())
+    {
+        folders.media = Narrow(module + L"\\media", CP_UTF8);
+        folders.plugins = Narrow(module, CP_UTF8);
+    }
+    folders.data = Narrow(ApplicationDataFolder(), CP_UTF8);
+    return folders;
 }
 
-} // namespace windows_saver
+} // namespace platform
