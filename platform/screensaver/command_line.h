@@ -64,10 +64,11 @@ const long kMaxDelay = 1000000;
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, Conventions conventions);
 
 // The usage text printed by --help (standard output) and after an error (standard error).
+// Any thread.
 std::string UsageText();
 
 // A window id: decimal, or with hex also hexadecimal with 0x; false for anything else, for
-// 0 and for values past 32 bits (window handles and X ids both fit in 32 bits).
+// 0 and for values past 32 bits (window handles and X ids both fit in 32 bits). Any thread.
 bool ParseWindowId(const std::string& text, bool hex, unsigned long* id);
 
 } // namespace platform

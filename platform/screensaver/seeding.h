@@ -14,7 +14,8 @@ namespace platform
 {
 
 // What seeding needs of the file system. Paths are UTF-8, with '/' between the parts that
-// seeding joins (Path turns them into the platform's own).
+// seeding joins (Path turns them into the platform's own). The object keeps no state: any
+// thread; LastError speaks of the calling thread's last call.
 class ISeedingFiles
 {
 public:
@@ -75,6 +76,7 @@ struct SeedingReport
 SeedingReport SeedApplicationData(ISeedingFiles& files, const SeedingFolders& folders);
 
 // The notes on standard error, each as "votescape: <note>", where both builds report them.
+// Any thread.
 void PrintSeedingNotes(const SeedingReport& report);
 
 } // namespace platform
