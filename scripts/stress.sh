@@ -3,21 +3,29 @@
 # document downloaded from a local server:
 #   1. a long run: resident memory, threads and open descriptors sampled every 10 s and
 #      reported as a trend (first, last, lowest, highest, and a least-squares slope per hour);
-#   2. SIGTERM at random moments from start-up to the full show: each must end within 5 s,
-#      by the stop signal, leaving no process or window behind and no sanitizer report;
+#   2. SIGTERM at random moments from start-up to the full show: each must end by the stop
+#      signal within 0.5 s by the saver's own account (VOTESCAPE_STOP_REPORT) and 5 s seen
+#      from here, silently, leaving no process or window behind and no sanitizer report;
 #   3. the X server killed at random moments: each saver must end within 5 s with status 1
-#      and no crash or sanitizer report.
+#      and no crash or sanitizer report;
+#   4. the end-to-end stop tests at full length (tests/e2e/StopTest.cpp, and under the real
+#      XScreenSaver daemon when run as root): N stops of each kind at random moments, SIGTERM
+#      or SIGINT, the borrowed window destroyed with and without a signal, each within 0.5 s
+#      and with a destroyed window within 100 MB of a normal run's peak memory; their figures
+#      (slowest and median stop per phase, peak memory) are printed.
 #
-#   scripts/stress.sh [--minutes N] [--stops N] [--kills N] [--saver PATH] [--out DIR]
+#   scripts/stress.sh [--minutes N] [--stops N] [--kills N] [--random-stops N] [--saver PATH] [--out DIR]
 #
-# Defaults: 60 minutes, 20 stops, 10 kills, build/votescape, build/stress. The test command
-# runs a short version (--minutes 0 --stops 5 --kills 3). Exits 1 when any check failed.
+# Defaults: 60 minutes, 20 stops, 10 kills, 100 random stops of each kind, build/votescape,
+# build/stress. The test command runs a short version (--minutes 0 --stops 5 --kills 3
+# --random-stops 0: ctest runs the stop tests with a few rounds). Exits 1 when any check failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 minutes=60
 stops=20
 kills=10
+random_stops=100
 saver="$PWD/build/votescape"
 out="$PWD/build/stress"
 while [ $# -gt 0 ]; do
@@ -25,6 +33,7 @@ while [ $# -gt 0 ]; do
     --minutes) minutes=$2; shift 2 ;;
     --stops) stops=$2; shift 2 ;;
     --kills) kills=$2; shift 2 ;;
+    --random-stops) random_stops=$2; shift 2 ;;
     --saver) saver=$(realpath "$2"); shift 2 ;;
     --out) out=$(realpath -m "$2"); shift 2 ;; # absolute: a relative XDG_DATA_HOME is ignored
     *) echo "unknown option $1" >&2; exit 2 ;;
@@ -34,6 +43,8 @@ done
 rm -rf "$out"
 mkdir -p "$out"
 export VOTESCAPE_NO_DIALOGS=1
+# The saver's own account of each stop: "stop SIGTERM 87 ms orderly".
+export VOTESCAPE_STOP_REPORT="$out/stops.txt"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -182,17 +193,21 @@ for i in $(seq "$stops"); do
   before=$(windows)
   appdata=$(new_appdata)
   moment=$(random_ms "$full_ms")
+  rm -f "$VOTESCAPE_STOP_REPORT"
   XDG_DATA_HOME="$appdata" "$saver" -root 2>"$out/stop-$i.stderr" &
   pid=$!
   sleep "$(awk -v ms="$moment" 'BEGIN {print ms / 1000}')"
   children=$(pgrep -P "$pid" 2>/dev/null | tr '\n' ' ')
   kill -TERM "$pid" 2>/dev/null
   wait_end "$pid" 50
+  own=$(awk '{print $3}' "$VOTESCAPE_STOP_REPORT" 2>/dev/null)
   left=""
   for child in $children; do kill -0 "$child" 2>/dev/null && left+=" process-$child"; done
   [ "$(windows)" -gt "$before" ] && left+=" windows"
   grep -qE "Sanitizer|runtime error" "$out/stop-$i.stderr" && left+=" sanitizer-report"
-  result="stop $i at ${moment} ms: $status after $((took * 100)) ms${left:+, left behind:$left}"
+  # No report: signalled before it could take the signal, in its first instant.
+  [ -n "$own" ] && [ "$own" -gt 500 ] && left+=" over-0.5-s"
+  result="stop $i at ${moment} ms: $status after $((took * 100)) ms (${own:-no report} by its own account)${left:+, left behind:$left}"
   echo "$result"
   stop_results+=("$result")
   # The saver ends by the stop signal; before SIGTERM was re-raised it ended with status 0.
@@ -225,9 +240,26 @@ for i in $(seq "$kills"); do
   [ "$status" = "exit 1" ] && [ -z "$crash" ] || fail "$result"
 done
 
+# --- 4. the stop tests at full length ---------------------------------------------------------
+
+if [ "$random_stops" -gt 0 ]; then
+  unset VOTESCAPE_STOP_REPORT # the tests set their own
+  tests="$(dirname "$saver")/tests/e2e"
+  VOTESCAPE_STOP_ROUNDS=$random_stops "$tests/e2e_tests" --gtest_filter='Stops.*' 2>&1 |
+    tee "$out/random-stops.txt" | grep -E '^(\[  (FAILED|PASSED) |normal run|random moments|SIGTERM|the borrowed|  )' ||
+    true
+  grep -q '^\[  PASSED  \] 3 tests' "$out/random-stops.txt" || fail "random stops (see $out/random-stops.txt)"
+  if [ "$(id -u)" -eq 0 ] && command -v xscreensaver >/dev/null; then
+    VOTESCAPE_STOP_ROUNDS=$random_stops "$tests/system_tests" \
+      --gtest_filter='XScreenSaverDaemon.StopsAtRandomMoments*' 2>&1 | tee "$out/daemon-stops.txt" |
+      grep -E '^(\[  (FAILED|PASSED) |[0-9]+ stops under)' || true
+    grep -q '^\[  PASSED  \] 1 test' "$out/daemon-stops.txt" || fail "stops under XScreenSaver (see $out/daemon-stops.txt)"
+  fi
+fi
+
 echo
 if [ "$failures" -eq 0 ]; then
-  echo "stress: all clean ($minutes min run, $stops stops, $kills X-server kills)"
+  echo "stress: all clean ($minutes min run, $stops stops, $kills X-server kills, $random_stops random stops of each kind)"
 else
   echo "stress: $failures failures (details in $out)"
   exit 1

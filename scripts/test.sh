@@ -31,7 +31,7 @@ step "tests"
 ctest --test-dir build -j"$jobs" --timeout 300 -LE wine
 
 step "stress (short: 5 random stops, 3 X-server kills)"
-scripts/stress.sh --minutes 0 --stops 5 --kills 3 --out build/stress
+scripts/stress.sh --minutes 0 --stops 5 --kills 3 --random-stops 0 --out build/stress
 
 step "AddressSanitizer + UndefinedBehaviorSanitizer build"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVOTESCAPE_SANITIZE=address -DVOTESCAPE_BENCH=OFF >/dev/null

@@ -40,9 +40,20 @@ void ReclaimErrorHandler();
 // From now on X errors about a borrowed window are expected (its owner is taking it away
 // after telling the saver to stop) and are not reported. Any thread.
 void ExpectBorrowedWindowsToGo();
+// A borrowed window was destroyed (the saver is ending): no X error is reported any more,
+// since every later one follows from that. Any thread.
+void NoteBorrowedWindowsGone();
 // True when a window the saver borrowed no longer exists (its owner took it away: the saver
 // is about to end). Any thread.
 bool BorrowedWindowGone();
+// The stop watcher's own connection, for hearing that a borrowed window was destroyed while
+// the window thread is busy. Opens it and returns its descriptor for poll(), -1 without a
+// display. The stop watcher thread only, as the two functions below.
+int OpenWindowWatch();
+// Starts watching the window; false when it no longer exists.
+bool WatchWindow(unsigned long window);
+// Reads what the connection received; true once the watched window has been destroyed.
+bool WatchedWindowDestroyed();
 // Stops listening to a borrowed window; the window itself is left alone.
 void ReleaseBorrowedWindow(unsigned long window);
 void ShowNativeWindow(unsigned long window, bool show);

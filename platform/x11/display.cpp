@@ -191,6 +191,12 @@ void ExpectBorrowedWindowsToGo()
     g_stopping = true;
 }
 
+void NoteBorrowedWindowsGone()
+{
+    g_stopping = true;
+    g_borrowedGone = true;
+}
+
 bool Available()
 {
     return TheDisplay() != nullptr;

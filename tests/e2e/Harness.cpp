@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,7 +96,10 @@ bool Saver::Running()
     if (m_pid <= 0 || m_exited)
         return false;
     int status = 0;
-    pid_t done = waitpid(m_pid, &status, WNOHANG);
+    rusage usage{};
+    pid_t done = wait4(m_pid, &status, WNOHANG, &usage);
+    if (done == m_pid)
+        m_peakRssKb = usage.ru_maxrss;
     if (done == m_pid)
     {
         Reap(status);
@@ -129,7 +133,9 @@ int Saver::Stop(int signal, std::chrono::milliseconds limit, std::chrono::millis
     {
         kill(m_pid, SIGKILL);
         int status;
-        waitpid(m_pid, &status, 0);
+        rusage usage{};
+        wait4(m_pid, &status, 0, &usage);
+        m_peakRssKb = usage.ru_maxrss;
         Reap(status);
         return -1;
     }

@@ -52,12 +52,15 @@ public:
     // Waits for the process to end by itself.
     int Wait(std::chrono::milliseconds limit);
     std::string Stderr() const;
+    // The most resident memory the process had, in KiB; 0 until it has ended.
+    long PeakRssKb() const { return m_peakRssKb; }
 
 private:
     int Reap(int status);
     pid_t m_pid = -1;
     bool m_exited = false;
     int m_status = -1;
+    long m_peakRssKb = 0;
     std::string m_stderrPath;
 };
 

@@ -10,10 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -52,6 +56,11 @@ std::vector<std::string> Lines(const std::string& text)
         lines.push_back(line);
     return lines;
 }
+
+// XScreenSaver's log lines about the display mode.
+const std::regex forked("forked \"votescape[^\"]*\" in pid ([0-9]+)");
+const std::regex ended("child pid ([0-9]+) \\(votescape\\) exited ([^\\n]*)");
+const std::regex gfxEnded("xscreensaver-gfx exited");
 
 int Count(const std::string& text, const std::regex& pattern)
 {
@@ -100,8 +109,12 @@ protected:
         fs::create_directories(folder.Path() + "/bin");
         fs::create_symlink(e2e::SaverExecutable(), folder.Path() + "/bin/votescape");
         m_log = folder.Path() + "/xscreensaver.log";
-        std::ofstream(m_log).close();
-        ASSERT_EQ(chown(m_log.c_str(), m_uid, m_gid), 0);
+        m_stops = folder.Path() + "/stops.txt";
+        for (const std::string& file : {m_log, m_stops})
+        {
+            std::ofstream(file).close();
+            ASSERT_EQ(chown(file.c_str(), m_uid, m_gid), 0);
+        }
         fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                            fs::perms::others_read | fs::perms::others_exec);
     }
@@ -121,6 +134,32 @@ protected:
 
     std::string Log() { return e2e::ReadFile(m_log); }
 
+    // The daemon as the user, finding the build's saver on PATH; the savers report their stops
+    // to m_stops.
+    void StartDaemon()
+    {
+        daemon = std::make_unique<e2e::Saver>(
+            std::vector<std::string>{"-u", kUser, "--", "env", "-i", "HOME=" + m_home, std::string("USER=") + kUser,
+                                     "DISPLAY=" + display.Name(), "PATH=" + folder.Path() + "/bin:/usr/bin:/bin",
+                                     "VOTESCAPE_DATA_SERVER=127.0.0.1:9", "VOTESCAPE_NO_DIALOGS=1",
+                                     "VOTESCAPE_STOP_REPORT=" + m_stops, "xscreensaver", "-no-splash", "-log", m_log},
+            std::map<std::string, std::string>{}, "runuser");
+        ASSERT_TRUE(WaitForLog(std::regex("xscreensaver-auth exited"), 1, 30s)) << Log() << daemon->Stderr();
+    }
+
+    // Every line of XScreenSaver's log is its own (its banner is indented or framed in #):
+    // the saver's standard error is that log, and the saver says nothing.
+    void ExpectOnlyXScreenSaversLines()
+    {
+        for (const std::string& line : Lines(Log()))
+        {
+            if (!line.empty() && line[0] != '\t' && line[0] != '#')
+            {
+                EXPECT_EQ(line.rfind("xscreensaver", 0), 0u) << "not XScreenSaver's: " << line;
+            }
+        }
+    }
+
     // Polls XScreenSaver's log until the pattern has matched count times.
     bool WaitForLog(const std::regex& pattern, int count, std::chrono::seconds limit)
     {
@@ -138,22 +177,15 @@ protected:
     std::unique_ptr<e2e::Saver> daemon;
     uid_t m_uid = 0;
     gid_t m_gid = 0;
-    std::string m_home, m_log;
+    std::string m_home, m_log, m_stops;
 };
 
 TEST_F(XScreenSaverDaemon, TenActivationsEachStopNormallyBySigtermQuietlyWithTheMapShown)
 {
-    daemon = std::make_unique<e2e::Saver>(
-        std::vector<std::string>{"-u", kUser, "--", "env", "-i", "HOME=" + m_home, std::string("USER=") + kUser,
-                                 "DISPLAY=" + display.Name(), "PATH=" + folder.Path() + "/bin:/usr/bin:/bin",
-                                 "VOTESCAPE_DATA_SERVER=127.0.0.1:9", "VOTESCAPE_NO_DIALOGS=1", "xscreensaver",
-                                 "-no-splash", "-log", m_log},
-        std::map<std::string, std::string>{}, "runuser");
-    ASSERT_TRUE(WaitForLog(std::regex("xscreensaver-auth exited"), 1, 30s)) << Log() << daemon->Stderr();
+    StartDaemon();
+    if (HasFatalFailure())
+        return;
 
-    const std::regex forked("forked \"votescape[^\"]*\" in pid ([0-9]+)");
-    const std::regex ended("child pid ([0-9]+) \\(votescape\\) exited ([^\\n]*)");
-    const std::regex gfxEnded("xscreensaver-gfx exited");
     for (int round = 1; round <= kRounds; ++round)
     {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -211,15 +243,7 @@ TEST_F(XScreenSaverDaemon, TenActivationsEachStopNormallyBySigtermQuietlyWithThe
     }
     EXPECT_EQ(normal, kRounds);
 
-    // The saver's standard error is XScreenSaver's log: apart from its banner (indented or
-    // framed in #), every line is XScreenSaver's own.
-    for (const std::string& line : Lines(log))
-    {
-        if (!line.empty() && line[0] != '\t' && line[0] != '#')
-        {
-            EXPECT_EQ(line.rfind("xscreensaver", 0), 0u) << "not XScreenSaver's: " << line;
-        }
-    }
+    ExpectOnlyXScreenSaversLines();
 
     std::vector<std::string> left;
     for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;)
@@ -230,6 +254,58 @@ TEST_F(XScreenSaverDaemon, TenActivationsEachStopNormallyBySigtermQuietlyWithThe
         std::this_thread::sleep_for(200ms);
     }
     EXPECT_TRUE(left.empty()) << "still running: " << testing::PrintToString(left);
+}
+
+// Stops at random moments of start-up, as a person coming back does: each "exited normally
+// with SIGTERM", nothing of ours in XScreenSaver's log (a stop in the first half second
+// printed that there was no window to draw into), and each within half a second by the
+// saver's own account. VOTESCAPE_STOP_ROUNDS sets the number (scripts/stress.sh: 100).
+TEST_F(XScreenSaverDaemon, StopsAtRandomMomentsOfStartUpEndNormallyQuietlyAndPromptly)
+{
+    const char* given = std::getenv("VOTESCAPE_STOP_ROUNDS");
+    const int rounds = given && std::atoi(given) > 0 ? std::atoi(given) : 4;
+    StartDaemon();
+    if (HasFatalFailure())
+        return;
+    std::mt19937 random(unsigned(std::time(nullptr)));
+    for (int round = 1; round <= rounds; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        AsUser("xscreensaver-command -activate");
+        ASSERT_TRUE(WaitForLog(forked, round, 60s)) << Log();
+        // From the fork to the first frames of the map.
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
+        AsUser("xscreensaver-command -deactivate");
+        ASSERT_TRUE(WaitForLog(ended, round, 30s)) << Log();
+        WaitForLog(gfxEnded, round, 10s);
+    }
+    AsUser("xscreensaver-command -exit");
+    EXPECT_NE(daemon->Wait(20s), -1) << "the daemon did not exit";
+
+    std::string log = Log();
+    int normal = 0;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), ended); it != std::sregex_iterator(); ++it)
+    {
+        EXPECT_EQ((*it)[2].str(), "normally with SIGTERM") << (*it)[0].str();
+        normal += (*it)[2].str() == "normally with SIGTERM";
+    }
+    EXPECT_EQ(normal, rounds);
+    ExpectOnlyXScreenSaversLines();
+
+    // A saver signalled before it could take the signal (in its first instant) reports nothing.
+    std::vector<long> took;
+    for (const std::string& line : Lines(e2e::ReadFile(m_stops)))
+    {
+        long ms = -1;
+        char how[32] = "";
+        ASSERT_EQ(std::sscanf(line.c_str(), "stop SIGTERM %ld ms %31[a-z ]", &ms, how), 2) << line;
+        EXPECT_LE(ms, 500) << line;
+        took.push_back(ms);
+    }
+    ASSERT_FALSE(took.empty());
+    std::sort(took.begin(), took.end());
+    std::cout << rounds << " stops under XScreenSaver, " << took.size() << " reported by the saver: slowest "
+              << took.back() << " ms, median " << took[took.size() / 2] << " ms" << std::endl;
 }
 
 } // namespace

@@ -30,7 +30,9 @@ namespace
 const char* const kVersionLine = "votescape " VOTESCAPE_VERSION;
 const WCHAR* const kControlClass = u"VotescapeFrameworkControl";
 const UINT WM_FRAMEWORK_STOP = WM_USER + 1;
-const DWORD kStopGraceMs = 5000;
+// A borrowed window that is missing may have been taken away by an owner that stops the saver
+// (XScreenSaver signals first, then destroys its window): wait this long for the signal.
+const DWORD kStopSignalWaitMs = 250;
 const int kWindowWidth = 1024;
 const int kWindowHeight = 768;
 
@@ -39,7 +41,8 @@ long g_delay = -1;            // -delay in microseconds, -1 when not given
 bool g_creating = false;      // the saver window is inside CreateWindowExW
 bool g_stopRequested = false; // a stop signal came while it was
 
-// The framework's hidden window: the stop watcher posts to it. Nested loops (a message box
+// The framework's hidden window: the stop watcher posts to it (a signal, or the borrowed
+// window destroyed). Nested loops (a message box
 // during set-up) dispatch it too, so a stop is seen whatever the window thread is doing.
 LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -65,7 +68,7 @@ bool StartControl()
     RegisterClassW(&windowClass);
     HWND control = CreateWindowExW(0, kControlClass, nullptr, WS_CHILD, 0, 0, 0, 0, GetDesktopWindow(), nullptr,
                                    hMainInstance, nullptr);
-    return control && StartStopWatcher(control, WM_FRAMEWORK_STOP, kStopGraceMs);
+    return control && StartStopWatcher(control, WM_FRAMEWORK_STOP);
 }
 
 // The window to borrow for -root: the one XScreenSaver names, else the root window.
@@ -133,7 +136,7 @@ int RunSaver(const CommandLine& originalLine, const SaverCallbacks& callbacks)
     g_creating = false;
     if (!saver)
     {
-        if (g_stopRequested)
+        if (g_stopRequested || (!ownWindow && WaitForStopSignal(kStopSignalWaitMs)))
             return 0; // a stop during set-up: RunScreenSaver ends by the signal
         if (ownWindow)
             std::fprintf(stderr, "votescape: the saver window could not be created\n");
@@ -148,9 +151,10 @@ int RunSaver(const CommandLine& originalLine, const SaverCallbacks& callbacks)
     BOOL got;
     while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0)
     {
-        // No frame is started once a stop signal has come: the window it would draw into
-        // may already be gone.
-        if (message.message == WM_TIMER && StopSignal() != 0)
+        // No frame is started once a stop is under way: the window it would draw into may
+        // already be gone, and drawing into a gone window makes the GL driver allocate
+        // without end.
+        if (message.message == WM_TIMER && Stopping())
             continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
@@ -215,8 +219,7 @@ int RunScreenSaver(int argc, char** argv, const SaverCallbacks& callbacks)
     int status = RunSaver(line, callbacks);
     // The saver window is gone and the log closed; a display mode stopped by a signal dies
     // by it, which is how XScreenSaver tells a normal stop from a crash.
-    if (int signal = StopSignal())
-        EndBySignal(signal);
+    FinishStop(status);
     return status;
 }
 

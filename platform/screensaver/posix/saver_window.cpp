@@ -2,6 +2,7 @@
 // shared close rule's (platform/screensaver/close_on_input.h).
 #include "platform/screensaver/posix/saver.h"
 #include "platform/screensaver/close_on_input.h"
+#include "platform/screensaver/posix/stop_signals.h"
 #include "platform/x11/backend.h"
 
 HINSTANCE hMainInstance = nullptr;
@@ -20,6 +21,11 @@ SaverMode g_mode = SaverMode::Window;
 HWND g_window = nullptr;
 CCloseOnInput g_closeRule;
 
+bool IsBorrowed(SaverMode mode)
+{
+    return mode == SaverMode::Root || mode == SaverMode::WindowId || mode == SaverMode::Preview;
+}
+
 LRESULT CALLBACK SaverClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE)
@@ -29,7 +35,14 @@ LRESULT CALLBACK SaverClassProc(HWND window, UINT message, WPARAM wParam, LPARAM
         POINT start;
         if (GetCursorPos(&start))
             g_closeRule.PointerAtStart(start.x, start.y);
+        // Its owner may take it away while this thread is busy (set-up, a long frame).
+        if (IsBorrowed(g_mode))
+            StopWhenWindowIsDestroyed(GetNativeWindowHandle(window));
     }
+    // However the saver closes, it ends within the stop limit. A borrowed window is not closed
+    // by a person: its owner destroyed it (which the X event may tell before the watcher).
+    if (message == WM_DESTROY)
+        BeginStop(IsBorrowed(g_mode) ? "window-destroyed" : "window-closed");
     LRESULT result = g_saverProc(window, message, wParam, lParam);
     // Set-up and teardown run the engine, which may leave its own X error handler behind.
     if (message == WM_CREATE || message == WM_DESTROY)

@@ -1,6 +1,11 @@
-// SIGTERM and SIGINT (XScreenSaver stops its display modes with SIGTERM) close the saver the
-// way input does: a watcher thread turns the signal into a window message. Once the orderly
-// teardown is done the process dies by that signal, as XScreenSaver expects of a display mode.
+// How the saver stops: SIGTERM and SIGINT (XScreenSaver stops its display modes with
+// SIGTERM), the borrowed window destroyed by its owner, or the window closed. A watcher
+// thread takes the signals and watches the borrowed window on a display connection of its
+// own, so it hears of a stop whatever the window thread is doing, and turns it into a window
+// message. From the start of a stop the saver draws no frame, and it ends within kStopLimitMs:
+// by the orderly teardown (the window destroyed, the map released, the log closed) when the
+// window thread gets there in time, else the watcher ends the process itself. A process
+// stopped by a signal dies by it, as XScreenSaver expects of a display mode.
 #pragma once
 
 #include "platform/win_user.h"
@@ -8,18 +13,39 @@
 namespace platform
 {
 
+// The longest a stop may take, from the moment the saver hears of it to its end.
+const DWORD kStopLimitMs = 250;
+
 // Blocks SIGTERM and SIGINT in the calling thread and so in every thread started after it.
 // Main thread, before any other thread exists.
 void BlockStopSignals();
 
-// Starts the watcher: on the first signal it notes it (StopSignal), tells the X layer that
-// the borrowed window may go away now, and posts message (wParam = the signal) to the window.
-// If the process is still there graceMs later, or a second signal comes, it ends the process
-// by the signal without waiting any longer. Main thread, after BlockStopSignals.
-bool StartStopWatcher(HWND window, UINT message, DWORD graceMs);
+// Starts the watcher, which posts message to window when a stop comes (wParam = the signal,
+// 0 when the borrowed window was destroyed). A second signal ends the process at once.
+// Main thread, after BlockStopSignals.
+bool StartStopWatcher(HWND window, UINT message);
+
+// Watches a window someone else owns: when it is destroyed the saver stops (status 0 unless
+// a signal comes too). Window thread, once the window is adopted.
+void StopWhenWindowIsDestroyed(unsigned long native);
+
+// A stop that starts on the window thread (the saver window being destroyed): from now on
+// the stop limit runs. Nothing happens when a stop is already under way. Any thread.
+void BeginStop();
+
+// True from the start of a stop: no frame may be started, the window may be gone. Any thread.
+bool Stopping();
 
 // The stop signal received, 0 while none has come. Any thread.
 int StopSignal();
+
+// Waits up to ms for a stop signal; true when one has come. Any thread.
+bool WaitForStopSignal(DWORD ms);
+
+// The orderly end, once the saver window is gone and the map released: when a stop is under
+// way, reports it (VOTESCAPE_STOP_REPORT) and ends the process, by the signal that stopped
+// it or else with status; otherwise returns. Main thread.
+void FinishStop(int status);
 
 // Flushes standard output and error, restores the signal's default action and raises it in
 // the calling thread: the process ends "killed by" the signal. Any thread.
