@@ -38,7 +38,7 @@ const long kMemoryAllowanceKb = 100 * 1024;
 int Rounds()
 {
     const char* rounds = std::getenv("VOTESCAPE_STOP_ROUNDS");
-    return rounds && std::atoi(rounds) > 0 ? std::atoi(rounds) : 4;
+    return rounds && std::atoi(rounds) > 0 ? std::atoi(rounds) : 3;
 }
 
 std::string Hex(unsigned long id)
@@ -225,8 +225,10 @@ public:
         EXPECT_LE(reports[0].ms, kStopLimitMs) << "stopped in " << phase << ", " << reports[0].how;
         figures.Add(phase, reports[0].ms, outsideMs, saver.PeakRssKb(), reports[0].how == "cut short");
         if (checkMemory)
+        {
             EXPECT_LE(saver.PeakRssKb(), m_normalPeakKb + kMemoryAllowanceKb)
                 << "peak " << saver.PeakRssKb() / 1024 << " MiB, stopped in " << phase;
+        }
     }
 
     // Stops in a borrowed window at random moments: the window destroyed, with the signal

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -42,6 +43,7 @@ public:
             {"XDG_DATA_HOME", m_folder + "/xdg"},
             {"VOTESCAPE_MEDIA_DIR", m_folder}, // no defaults: seeding only reports
             {"VOTESCAPE_NO_DIALOGS", "1"},
+            {"VOTESCAPE_STOP_REPORT", m_folder + "/report"}, // how each stop went
         };
         for (auto& entry : environment)
             overrides[entry.first] = entry.second;
@@ -77,6 +79,7 @@ public:
     std::string Stderr() const { return support::ReadFile(m_folder + "/stderr"); }
     std::string Stdout() const { return support::ReadFile(m_folder + "/stdout"); }
     const std::string& Folder() const { return m_folder; }
+    pid_t Pid() const { return m_pid; }
 
     // Waits until standard error holds the text; returns the line that has it, else "".
     std::string WaitForLine(const std::string& text, std::chrono::milliseconds limit = 20s)
@@ -229,6 +232,78 @@ TEST_F(Framework, WindowOfItsOwnStopsOnSigtermAndSigintThroughWmDestroy)
         EXPECT_EQ(probe.Stop(signal), support::DiedOf(signal)) << probe.Stderr();
         EXPECT_NE(probe.Stderr().find("probe: destroy"), std::string::npos);
         EXPECT_EQ(probe.Stdout(), ""); // nothing of ours on standard output
+    }
+}
+
+// A stop ends within its limit whatever the window thread is doing: by the teardown when the
+// thread is free ("orderly"), by the stop watcher when it is stuck in set-up or in the
+// teardown ("cut short"). The saver's own report says which and how long it took; the time
+// seen from here is stretched by a loaded machine and is only printed.
+TEST_F(Framework, StopsEndWithinTheLimitOrderlyOrCutShort)
+{
+    enum class EStop { Signal, DestroyWindow, PressQ };
+    struct SCase
+    {
+        const char* name;
+        EStop stop;
+        int signal;      // for EStop::Signal
+        bool borrowed;   // a window of the test's, else one of the saver's own
+        const char* stuck;
+        int status;
+        const char* report;
+    };
+    const SCase cases[] = {
+        {"SIGTERM, idle", EStop::Signal, SIGTERM, false, "", support::DiedOf(SIGTERM), "stop SIGTERM * orderly"},
+        {"SIGTERM, stuck in set-up", EStop::Signal, SIGTERM, true, "create:4000", support::DiedOf(SIGTERM),
+         "stop SIGTERM * cut short"},
+        {"SIGINT, stuck in the teardown", EStop::Signal, SIGINT, false, "destroy:4000", support::DiedOf(SIGINT),
+         "stop SIGINT * cut short"},
+        {"window destroyed, idle", EStop::DestroyWindow, 0, true, "", 0, "stop window-destroyed * orderly"},
+        {"window destroyed, stuck in set-up", EStop::DestroyWindow, 0, true, "create:4000", 0,
+         "stop window-destroyed * cut short"},
+        {"q, stuck in the teardown", EStop::PressQ, 0, false, "destroy:4000", 0, "stop window-closed * cut short"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Window foreign = c.borrowed ? ForeignWindow() : 0;
+        std::vector<std::string> arguments = {"-window"};
+        if (c.borrowed)
+            arguments = {"-window-id", std::to_string(foreign)};
+        CProbe probe(arguments, {{"PROBE_STUCK", c.stuck}});
+        ASSERT_FALSE(probe.WaitForLine("probe: create ").empty()) << probe.Stderr();
+        unsigned long window = 0;
+        if (!c.borrowed || !*c.stuck)
+            ASSERT_TRUE(Created(probe, &window)) << probe.Stderr();
+        auto start = std::chrono::steady_clock::now();
+        if (c.stop == EStop::Signal)
+            kill(probe.Pid(), c.signal);
+        else if (c.stop == EStop::DestroyWindow)
+        {
+            XDestroyWindow(m_x, foreign);
+            XSync(m_x, False);
+        }
+        else
+            Key(window, XK_q);
+        EXPECT_EQ(probe.Wait(), c.status) << probe.Stderr();
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+
+        std::string line = support::ReadFile(probe.Folder() + "/report");
+        std::string pattern = c.report;
+        std::string before = pattern.substr(0, pattern.find('*')), after = pattern.substr(pattern.find('*') + 1);
+        long ms = -1;
+        ASSERT_EQ(line.rfind(before, 0), 0u) << line;
+        ASSERT_EQ(std::sscanf(line.c_str() + before.size(), "%ld ms", &ms), 1) << line;
+        EXPECT_NE(line.find(after + "\n"), std::string::npos) << line;
+        EXPECT_LE(ms, 500) << line;
+        std::cout << c.name << ": " << line.substr(0, line.size() - 1) << ", seen from here after " << took.count()
+                  << " ms" << std::endl;
+        if (c.borrowed && c.stop == EStop::Signal)
+        {
+            EXPECT_TRUE(Exists(foreign));
+            XDestroyWindow(m_x, foreign);
+            XSync(m_x, False);
+        }
     }
 }
 

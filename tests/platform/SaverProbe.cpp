@@ -5,9 +5,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 namespace
 {
+
+// PROBE_STUCK=create:MS or destroy:MS keeps the window thread busy there, as a long engine
+// call would.
+void StuckIn(const char* message)
+{
+    const char* stuck = std::getenv("PROBE_STUCK");
+    size_t length = std::strlen(message);
+    if (stuck && std::strncmp(stuck, message, length) == 0 && stuck[length] == ':')
+        usleep(useconds_t(std::atoi(stuck + length + 1)) * 1000);
+}
 
 LRESULT WINAPI ProbeSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -27,10 +39,12 @@ LRESULT WINAPI ProbeSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM l
             MessageBoxA(nullptr, "set-up failed", "Probe box", MB_OK | MB_ICONERROR | MB_TASKMODAL);
             std::fprintf(stderr, "probe: box closed\n");
         }
+        StuckIn("create");
         return 1;
     }
     case WM_DESTROY:
         std::fprintf(stderr, "probe: destroy\n");
+        StuckIn("destroy");
         return 1;
     case WM_KEYDOWN:
     case WM_LBUTTONDOWN:

@@ -209,9 +209,9 @@ void StopWhenWindowIsDestroyed(unsigned long native)
     Wake();
 }
 
-void BeginStop()
+void BeginStop(const char* cause)
 {
-    StartStop("window-closed");
+    StartStop(cause);
     Wake(); // the watcher starts counting
 }
 

@@ -29,9 +29,10 @@ bool StartStopWatcher(HWND window, UINT message);
 // a signal comes too). Window thread, once the window is adopted.
 void StopWhenWindowIsDestroyed(unsigned long native);
 
-// A stop that starts on the window thread (the saver window being destroyed): from now on
-// the stop limit runs. Nothing happens when a stop is already under way. Any thread.
-void BeginStop();
+// A stop that starts on the window thread (the saver window being destroyed: closed, or a
+// borrowed one gone): from now on the stop limit runs. cause names it in the report. Nothing
+// happens when a stop is already under way. Any thread.
+void BeginStop(const char* cause);
 
 // True from the start of a stop: no frame may be started, the window may be gone. Any thread.
 bool Stopping();
