@@ -78,15 +78,31 @@ public:
         return {{"DISPLAY", display.Name()},
                 {"XDG_DATA_HOME", appData.Path()},
                 {"VOTESCAPE_NO_DIALOGS", "1"},
-                {"VOTESCAPE_DATA_SERVER", dataServer}};
+                {"VOTESCAPE_DATA_SERVER", dataServer},
+                {"VOTESCAPE_STOP_REPORT", ReportPath()}};
     }
 
     std::string LogPath() const { return e2e::AppDataDir(appData.Path()) + "/Votescape.log"; }
+    std::string ReportPath() const { return appData.Path() + "/stops.txt"; }
+
+    // The saver's own account of its last stop ("stop SIGTERM 87 ms orderly"): how long its
+    // end took from the moment it heard of the stop; -1 without one.
+    long ReportedStopMs() const
+    {
+        std::string text = e2e::ReadFile(ReportPath());
+        size_t last = text.rfind("stop ", text.size() > 1 ? text.size() - 2 : 0);
+        long ms = -1;
+        char cause[32];
+        if (last == std::string::npos || std::sscanf(text.c_str() + last, "stop %31s %ld ms", cause, &ms) != 2)
+            return -1;
+        return ms;
+    }
 
     std::unique_ptr<e2e::Saver> Start(const std::vector<std::string>& arguments,
                                       const std::map<std::string, std::string>& environment)
     {
         std::filesystem::remove(LogPath());
+        std::filesystem::remove(ReportPath());
         return std::make_unique<e2e::Saver>(arguments, environment);
     }
 
@@ -205,10 +221,9 @@ TEST_F(Saver, BorrowingAWindowThatDoesNotExistFails)
 }
 
 // XScreenSaver stops a display mode with SIGTERM and complains after a while: the saver tears
-// down, then dies by the signal, promptly, whatever it was doing, and says nothing. The limit
-// is a watchdog below the framework's own grace period (after which it would end the process
-// itself without the teardown), so passing means the clean way out; the time taken is
-// printed, not asserted, since a loaded machine stretches it (about 0.2 s when idle).
+// down, then dies by the signal, within half a second whatever it was doing, and says
+// nothing. The half second is the saver's own account (a loaded machine stretches the time
+// seen from here, which is printed; the limit here is only a watchdog).
 TEST_F(Saver, StopsPromptlyOnSigtermWhateverItIsDoing)
 {
     // A data server that takes the request and never answers.
@@ -232,9 +247,13 @@ TEST_F(Saver, StopsPromptlyOnSigtermWhateverItIsDoing)
         auto saver = Start({"-window"}, Environment(c.dataServer));
         ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), c.waitFor, 60s)) << e2e::ReadFile(LogPath());
         std::chrono::milliseconds took{};
-        EXPECT_EQ(saver->Stop(SIGTERM, 3s, &took), support::DiedOf(SIGTERM)) << saver->Stderr();
+        EXPECT_EQ(saver->Stop(SIGTERM, 10s, &took), support::DiedOf(SIGTERM)) << saver->Stderr();
         EXPECT_EQ(saver->Stderr(), "");
-        std::cout << "SIGTERM " << c.name << ": ended after " << took.count() << " ms" << std::endl;
+        long own = ReportedStopMs();
+        EXPECT_GE(own, 0) << "no stop report";
+        EXPECT_LE(own, 500);
+        std::cout << "SIGTERM " << c.name << ": ended " << own << " ms after the saver heard of it, "
+                  << took.count() << " ms seen from here" << std::endl;
         EXPECT_EQ(x.WaitForWindow("Votescape", 0ms), 0u) << "the window outlived the process";
     }
     EXPECT_GE(silent.Requests().size(), 1u) << "the download never reached the silent server";
@@ -266,8 +285,11 @@ TEST_F(Saver, StopsSilentlyWhenTheBorrowedWindowGoesWithTheStop)
             ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), c.waitFor, 60s)) << e2e::ReadFile(LogPath());
             kill(saver->Pid(), SIGTERM);
             x.DestroyWindow(window);
-            EXPECT_EQ(saver->Wait(3s), support::DiedOf(SIGTERM)) << saver->Stderr();
+            EXPECT_EQ(saver->Wait(10s), support::DiedOf(SIGTERM)) << saver->Stderr();
             EXPECT_EQ(saver->Stderr(), "");
+            // The saver's own account; the wait above is a watchdog.
+            EXPECT_GE(ReportedStopMs(), 0) << "no stop report";
+            EXPECT_LE(ReportedStopMs(), 500);
         }
     }
 }
@@ -294,10 +316,13 @@ TEST_F(Saver, StopsBySigtermEveryTimeTheBorrowedWindowGoesWithTheStopDuringTheSh
             std::this_thread::sleep_for(50ms);
         kill(saver->Pid(), SIGTERM);
         x.DestroyWindow(window);
-        int status = saver->Wait(5s);
+        int status = saver->Wait(10s);
         ++rounds;
         ASSERT_EQ(status, support::DiedOf(SIGTERM)) << "stop " << rounds << "\n" << saver->Stderr();
         ASSERT_EQ(saver->Stderr(), "");
+        // The saver's own account; the wait above is a watchdog.
+        ASSERT_GE(ReportedStopMs(), 0) << "stop " << rounds << ": no stop report";
+        ASSERT_LE(ReportedStopMs(), 500) << "stop " << rounds;
     }
     std::cout << rounds << " stops, each by SIGTERM" << std::endl;
 }
