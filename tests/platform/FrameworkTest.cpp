@@ -274,7 +274,9 @@ TEST_F(Framework, StopsEndWithinTheLimitOrderlyOrCutShort)
         ASSERT_FALSE(probe.WaitForLine("probe: create ").empty()) << probe.Stderr();
         unsigned long window = 0;
         if (!c.borrowed || !*c.stuck)
+        {
             ASSERT_TRUE(Created(probe, &window)) << probe.Stderr();
+        }
         auto start = std::chrono::steady_clock::now();
         if (c.stop == EStop::Signal)
             kill(probe.Pid(), c.signal);
