@@ -10,6 +10,11 @@
 // transfer in progress at once) and returns without waiting for the worker; the worker
 // then ends silently, and the last of the two to let go frees the shared part.
 //
+// A download is taken only when it is sound: a status below 400, the whole body its
+// Content-Length announced, no NUL byte anywhere in it, and a poll document that passes every
+// rule of the reader. A download that passed is kept (written atomically beside the local
+// copy, never over it) so that the map can draw it when a later download fails.
+//
 // A download has a deadline as a whole (each step's time-outs alone let a server that trickles
 // a byte at a time hold it for ever): when it passes, the root handle is closed as releasing
 // does, and the worker fails as for any failed download.
@@ -17,6 +22,7 @@
 
 #include "data/DataFormats.h"
 #include "data/XMLDocument.h"
+#include "simple/AtomicFile.h"
 #include "simple/Log.h"
 #include "simple/PostableObject.h"
 #include "simple/SString.h"
@@ -68,6 +74,7 @@ public:
     void SetPollHeader(const char* date, const char* republican, const char* democrat, int minor,
                        int major) override;
     void AddState(IStateData* state) override;
+    HRESULT GetState(int index, IStateData** state) override;
     HRESULT FindState(const char* name, IStateData** state) override;
     void PostStateReady(char* name) override { Post(STATE_READY, reinterpret_cast<WPARAM>(name)); }
     void PostStatesComplete() override { Post(STATES_COMPLETE, 0); }
@@ -78,6 +85,9 @@ public:
     std::string pollPath;
     std::string server;
     unsigned short port = INTERNET_DEFAULT_HTTP_PORT;
+    std::string object = "/Votescape.xml"; // the path of the document on the server
+    bool secure = false;                   // HTTPS
+    std::string keepPath;                  // where a sound download is kept; empty: nowhere
 
     // Filled by the loading thread; read by the loader's thread after STATES_COMPLETE.
     std::string date;
@@ -91,7 +101,16 @@ public:
     void CloseInternet();
 
 private:
-    bool ReadResponse(HINTERNET request, std::string& text);
+    enum class ERead
+    {
+        Complete,
+        BrokenOff, // the transfer failed before its end
+        TooLarge,  // logged already
+    };
+    ERead ReadResponse(HINTERNET request, std::string& text);
+    // The first reason the response cannot be the poll document, or empty.
+    std::string ResponseFault(HINTERNET request, const std::string& text, bool complete);
+    void Keep(const std::string& text);
 
     std::mutex m_lock;                  // guards the two members below
     CData* m_loader;                    // null once the loader is released
@@ -248,6 +267,17 @@ void CLoad::AddState(IStateData* state)
     records.push_back(state);
 }
 
+HRESULT CLoad::GetState(int index, IStateData** state)
+{
+    if (index < 0 || (size_t)index >= records.size())
+        return E_FAIL;
+    if (!state)
+        return E_POINTER;
+    records[(size_t)index]->AddRef();
+    *state = records[(size_t)index];
+    return S_OK;
+}
+
 void CLoad::Refuse(const char* reason)
 {
     Log(Simple::FormatString("Votescape::CData Poll document refused: %s", reason).c_str());
@@ -271,27 +301,62 @@ HRESULT CLoad::FindState(const char* name, IStateData** state)
     return E_FAIL;
 }
 
-// Reads the body one available piece at a time. A piece keeps its text up to its first NUL.
-bool CLoad::ReadResponse(HINTERNET request, std::string& text)
+// Reads the body one available piece at a time, bytes as they come.
+CLoad::ERead CLoad::ReadResponse(HINTERNET request, std::string& text)
 {
-    size_t total = 0;
+    std::vector<char> chunk;
     for (;;)
     {
         DWORD available = 0;
-        if (!InternetQueryDataAvailable(request, &available, 0, 0) || available == 0)
-            return true;
-        std::vector<char> chunk((size_t)available + 1, '\0');
+        if (!InternetQueryDataAvailable(request, &available, 0, 0))
+            return ERead::BrokenOff;
+        if (available == 0)
+            return ERead::Complete;
+        chunk.resize(available);
         DWORD read = 0;
-        if (!InternetReadFile(request, chunk.data(), available, &read) || read == 0)
-            return true;
-        total += read;
-        if (total > kLargestDownload)
+        if (!InternetReadFile(request, chunk.data(), available, &read))
+            return ERead::BrokenOff;
+        if (read == 0)
+            return ERead::Complete;
+        if (text.size() + read > kLargestDownload)
         {
             Log("CData: Response larger than 8388608 bytes, download abandoned");
-            return false;
+            return ERead::TooLarge;
         }
-        text.append(chunk.data());
+        text.append(chunk.data(), read);
     }
+}
+
+std::string CLoad::ResponseFault(HINTERNET request, const std::string& text, bool complete)
+{
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) &&
+        status >= 400)
+        return "HTTP status " + std::to_string(status);
+    DWORD length = 0;
+    size = sizeof length;
+    if (HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size, nullptr) &&
+        text.size() < length)
+        return "the body ended after " + std::to_string(text.size()) + " of the " + std::to_string(length) +
+               " bytes of its Content-Length";
+    if (!complete)
+        return "the download broke off after " + std::to_string(text.size()) + " bytes";
+    size_t nul = text.find('\0');
+    if (nul != std::string::npos)
+        return "a NUL byte at offset " + std::to_string(nul);
+    return std::string();
+}
+
+void CLoad::Keep(const std::string& text)
+{
+    if (keepPath.empty() || m_released)
+        return;
+    std::string error;
+    if (Simple::WriteFileAtomically(keepPath, text, &error))
+        Log(Simple::FormatString("Votescape::CData Kept the download in %s", keepPath.c_str()).c_str());
+    else
+        Log(Simple::FormatString("Votescape::CData Could not keep the download: %s", error.c_str()).c_str());
 }
 
 // The time-outs of each step. Set on the request as well as the root: not every WinINet
@@ -336,7 +401,10 @@ bool CLoad::Download()
         CloseInternet();
         return false;
     }
-    HINTERNET request = HttpOpenRequestA(connect, "GET", "/Votescape.xml", nullptr, nullptr, nullptr, 0, 0);
+    // HTTPS verifies the server's certificate and name, with no way around it; plain HTTP may be
+    // redirected to HTTPS, never the other way.
+    DWORD flags = secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
+    HINTERNET request = HttpOpenRequestA(connect, "GET", object.c_str(), nullptr, nullptr, nullptr, flags, 0);
     if (request)
         SetTimeouts(request);
     if (!request || !HttpSendRequestA(request, nullptr, 0, nullptr, 0))
@@ -350,10 +418,18 @@ bool CLoad::Download()
     }
     InternetSetFilePointer(request, 0, nullptr, FILE_BEGIN, 0);
 
-    // The status code is not examined: whatever body came is taken as the poll document.
     std::string text;
-    bool ok = ReadResponse(request, text);
-    ok = !deadline.Finish() && ok && !m_released;
+    ERead read = ReadResponse(request, text);
+    bool ok = !deadline.Finish() && !m_released && read != ERead::TooLarge;
+    if (ok)
+    {
+        std::string fault = ResponseFault(request, text, read == ERead::Complete);
+        if (!fault.empty())
+        {
+            Refuse(fault.c_str());
+            ok = false;
+        }
+    }
     if (ok)
     {
         XMLDocument document;
@@ -381,6 +457,8 @@ bool CLoad::Download()
     InternetCloseHandle(request);
     InternetCloseHandle(connect);
     CloseInternet();
+    if (ok)
+        Keep(text);
     return ok;
 }
 
@@ -428,14 +506,7 @@ CData::~CData()
 
 HRESULT CData::GetState(int index, IStateData** state)
 {
-    if (index < 0 || (size_t)index >= m_load->records.size())
-        return E_FAIL;
-    if (!state)
-        return E_POINTER;
-    IStateData* record = m_load->records[(size_t)index];
-    record->AddRef();
-    *state = record;
-    return S_OK;
+    return m_load->GetState(index, state);
 }
 
 INT CData::OnMessage(UINT code, WPARAM param1, LPARAM)
@@ -516,6 +587,11 @@ DWORD WINAPI CData::Worker(LPVOID parameter)
 
 HRESULT CreateServerData(IData_Events* events, const char* geometryPath, IData** data)
 {
+    return CreateServerData(events, geometryPath, nullptr, data);
+}
+
+HRESULT CreateServerData(IData_Events* events, const char* geometryPath, const char* keepPath, IData** data)
+{
     if (!data)
         return E_POINTER;
     auto* loader = new CUnknownImplT<CData>(events);
@@ -525,8 +601,12 @@ HRESULT CreateServerData(IData_Events* events, const char* geometryPath, IData**
         return E_FAIL;
     }
     loader->Load().geometryPath = geometryPath ? geometryPath : "";
-    loader->Load().server = Simple::GetDataServerHost();
-    loader->Load().port = Simple::GetDataServerPort();
+    const Simple::SDataServer& server = Simple::GetDataServer();
+    loader->Load().server = server.host;
+    loader->Load().port = server.port;
+    loader->Load().object = server.path;
+    loader->Load().secure = server.secure;
+    loader->Load().keepPath = keepPath ? keepPath : "";
     if (FAILED(loader->StartWorker()))
     {
         delete loader;

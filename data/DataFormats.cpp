@@ -61,10 +61,42 @@ std::string Bounded(const char* text)
     return std::string(text, length);
 }
 
+// Whether text is a plain integer: an optional sign and at least one digit, nothing else (no
+// space, fraction, exponent, hexadecimal or empty value), within 32 bits.
+bool IsPlainInteger(const char* text)
+{
+    const char* digits = text + (*text == '-' || *text == '+');
+    if (*digits == '\0')
+        return false;
+    for (const char* c = digits; *c; ++c)
+    {
+        if ((unsigned)(*c - '0') >= 10)
+            return false;
+    }
+    while (*digits == '0' && digits[1] != '\0')
+        ++digits; // leading zeros
+    if (std::strlen(digits) > 10)
+        return false;
+    long long value = std::strtoll(digits, nullptr, 10);
+    return value <= INT_MAX + (*text == '-' ? 1LL : 0LL);
+}
+
+// The quoted value, cut for the log.
+std::string Quoted(const char* text)
+{
+    return "\"" + Bounded(text).substr(0, 32) + "\"";
+}
+
 // The first reason the states of poll cannot describe a real count, or empty. States without a
 // name are left to the reading pass, which throws for them.
 std::string RefusalReason(const XMLNode& poll)
 {
+    for (const char* number : {"minor", "major"})
+    {
+        const XMLNode* attribute = poll.FindAttribute(number);
+        if (attribute && !IsPlainInteger(attribute->text))
+            return std::string("the ") + number + " version " + Quoted(attribute->text) + " is not a whole number";
+    }
     if (poll.children.size() > kMostStates)
         return "more than " + std::to_string(kMostStates) + " states";
     std::set<std::string> names;
@@ -79,17 +111,27 @@ std::string RefusalReason(const XMLNode& poll)
             return "a state name longer than " + std::to_string(kLongestText) + " bytes";
         if (!names.insert(name).second)
             return std::string(name) + " appears twice";
+        int bothPercents = 0;
         for (const char* side : {"democrat", "republican"})
         {
             if (const XMLNode* percent = state->FindAttribute(side))
             {
+                if (!IsPlainInteger(percent->text))
+                    return std::string(name) + " has a " + side + " percentage of " + Quoted(percent->text) +
+                           ", not a whole number";
                 int value = ReadInteger(percent->text);
                 if (value < 0 || value > kMostPercent)
                     return std::string(name) + " has a " + side + " percentage of " + std::to_string(value);
+                bothPercents += value;
             }
         }
+        if (bothPercents > kMostPercent)
+            return std::string(name) + "'s percentages add up to " + std::to_string(bothPercents) + ", past " +
+                   std::to_string(kMostPercent);
         if (const XMLNode* stateVotes = state->FindAttribute("votes"))
         {
+            if (!IsPlainInteger(stateVotes->text))
+                return std::string(name) + " has " + Quoted(stateVotes->text) + " electoral votes, not a whole number";
             int value = ReadInteger(stateVotes->text);
             if (value < 0 || value > kAllVotes)
                 return std::string(name) + " has " + std::to_string(value) + " electoral votes";
@@ -188,6 +230,25 @@ HRESULT ReadPollDocument(XMLDocument& document, IDataReaderTarget& target)
 HRESULT ReadGeometryDocument(XMLDocument& document, IDataReaderTarget& target)
 {
     const XMLNode* geometry = document.GetChild("VotescapePoints");
+
+    // Every record must name a state of the map: one the map cannot draw would still be counted
+    // in the tally and shown in the panel. Checked before anything is announced.
+    std::set<std::string> mapStates;
+    for (const XMLNode* state : geometry->children)
+        mapStates.insert(state->GetAttribute("name")->text);
+    for (int index = 0;; ++index)
+    {
+        CRefPtr<IStateData> record;
+        if (FAILED(target.GetState(index, record.Receive())))
+            break;
+        std::string name;
+        record->GetName(name);
+        if (mapStates.count(name) == 0)
+        {
+            target.Refuse((name + " is not a state of the map").c_str());
+            return E_FAIL;
+        }
+    }
     for (const XMLNode* state : geometry->children)
     {
         const char* name = state->GetAttribute("name")->text;

@@ -15,6 +15,8 @@ struct IDataReaderTarget
                                int major) = 0;
     // Appends a record to the list, which takes a reference of its own.
     virtual void AddState(IStateData* state) = 0;
+    // Record index of the list with a reference added; E_FAIL past the end.
+    virtual HRESULT GetState(int index, IStateData** state) = 0;
     // The first record named name (exact, case-sensitive) with a reference added; E_FAIL when
     // there is none.
     virtual HRESULT FindState(const char* name, IStateData** state) = 0;
@@ -31,15 +33,17 @@ protected:
 
 // Reads the date, the side names, the version and one record per child of "Votescape".
 // S_OK, or the first failure of CreateStateData. A document that cannot describe a real count
-// (a state twice, votes outside 0-538 or adding up past 538, a percentage outside 0-100, more
-// than 64 states, a state name longer than 256 bytes) is refused whole: Refuse, nothing stored,
-// HRESULT_FROM_WIN32(ERROR_INVALID_DATA). The date, the side names and sources are cut to 256
+// (a number that is not a plain integer - digits with an optional sign and nothing else -, a
+// state twice, votes outside 0-538 or adding up past 538, a percentage outside 0-100 or the two
+// adding up past 100, more than 64 states, a state name longer than 256 bytes) is refused
+// whole: Refuse, nothing stored, HRESULT_FROM_WIN32(ERROR_INVALID_DATA). The date, the side names and sources are cut to 256
 // bytes on a UTF-8 boundary.
 HRESULT ReadPollDocument(XMLDocument& document, IDataReaderTarget& target);
 
 // Attaches each child of "VotescapePoints" to the record of its name and posts its
-// STATE_READY, then STATES_COMPLETE. S_OK, or E_FAIL at the first name without a record
-// (Refuse, and no STATES_COMPLETE then).
+// STATE_READY, then STATES_COMPLETE. E_FAIL, with Refuse and nothing posted, when a record
+// names no state of the map; E_FAIL at the first geometry name without a record (Refuse, and
+// no STATES_COMPLETE then).
 HRESULT ReadGeometryDocument(XMLDocument& document, IDataReaderTarget& target);
 
 // An integer attribute value as strtol reads it in base 10, clamped to 32 bits; never fails.

@@ -40,8 +40,11 @@ protected:
     virtual ~IData() = default;
 };
 
-// Server mode: a worker thread downloads "/Votescape.xml" from the data-server setting.
+// Server mode: a worker thread downloads the poll document from the data-server setting
+// (Simple::GetDataServer). A download that passes every rule is written atomically to keepPath
+// (null: kept nowhere), so that it can be drawn when a later download fails.
 HRESULT CreateServerData(IData_Events* events, const char* geometryPath, IData** data);
+HRESULT CreateServerData(IData_Events* events, const char* geometryPath, const char* keepPath, IData** data);
 
 // File mode: reads both local files on the calling thread before returning.
 HRESULT CreateFileData(IData_Events* events, const char* geometryPath, const char* dataPath, IData** data);

@@ -17,7 +17,14 @@ typedef WORD INTERNET_PORT;
 #define INTERNET_OPTION_CONNECT_TIMEOUT 2
 #define INTERNET_OPTION_SEND_TIMEOUT 5
 #define INTERNET_OPTION_RECEIVE_TIMEOUT 6
+#define INTERNET_DEFAULT_HTTPS_PORT 443
 #define INTERNET_FLAG_NO_AUTO_REDIRECT 0x00200000
+#define INTERNET_FLAG_SECURE 0x00800000
+#define INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP 0x00008000
+#define INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS 0x00004000
+#define HTTP_QUERY_CONTENT_LENGTH 5
+#define HTTP_QUERY_STATUS_CODE 19
+#define HTTP_QUERY_FLAG_NUMBER 0x20000000
 #define FILE_BEGIN 0
 
 // The root handle; the agent is sent as the User-Agent. Proxy settings come from the usual
@@ -33,7 +40,18 @@ BOOL InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID buffer, DWORD len
 HINTERNET InternetConnectA(HINTERNET internet, LPCSTR serverName, INTERNET_PORT port, LPCSTR userName,
                            LPCSTR password, DWORD service, DWORD flags, DWORD_PTR context);
 
-// flags: INTERNET_FLAG_NO_AUTO_REDIRECT, or 0 to follow redirects (HTTP only, at most five).
+// flags:
+// - INTERNET_FLAG_SECURE: HTTPS. The server's certificate chain must lead to a trusted
+//   authority and name the host; there is no way to turn either check off. The trusted
+//   authorities are the system's (libcurl's default CA bundle), or, when VOTESCAPE_CA_FILE names
+//   a PEM file, those of that file instead (tests use it for a CA of their own). Failures:
+//   ERROR_INTERNET_INVALID_CA, ERROR_INTERNET_SEC_CERT_CN_INVALID,
+//   ERROR_INTERNET_SEC_CERT_DATE_INVALID, ERROR_INTERNET_SECURE_FAILURE.
+// - INTERNET_FLAG_NO_AUTO_REDIRECT: redirects are not followed. Otherwise at most five are
+//   followed: from HTTP to HTTP, from HTTP to HTTPS only with
+//   INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS, from HTTPS to HTTPS; from HTTPS to HTTP never
+//   (ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR; INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP is not
+//   supported).
 HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LPCSTR version,
                            LPCSTR referrer, LPCSTR* acceptTypes, DWORD flags, DWORD_PTR context);
 
@@ -44,6 +62,12 @@ HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LP
 // for a null request handle (ERROR_INVALID_HANDLE).
 BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LPVOID optional,
                       DWORD optionalLength);
+
+// After HttpSendRequestA: with HTTP_QUERY_FLAG_NUMBER, the final response's status code
+// (HTTP_QUERY_STATUS_CODE) or its Content-Length (HTTP_QUERY_CONTENT_LENGTH) as a DWORD.
+// FALSE with ERROR_HTTP_HEADER_NOT_FOUND when the response has no Content-Length, and with
+// ERROR_INVALID_PARAMETER for any other query or a buffer that is not a DWORD.
+BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength, LPDWORD index);
 
 // Only a move to the beginning before any byte of the body was read is supported.
 DWORD InternetSetFilePointer(HINTERNET request, LONG distance, LONG* distanceHigh, DWORD method,

@@ -13,6 +13,7 @@
 #include <OgreKeyFrame.h>
 #include <OgreSceneNode.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -21,13 +22,49 @@ namespace
 
 const char kHomeState[] = "Kansas";
 
+// The last download that passed every rule is kept here, beside the local copy, which stays
+// the user's.
+const char kKeptDownloadName[] = "Votescape-download.xml";
+
+// path with its last component replaced by name.
+std::string Sibling(const std::string& path, const char* name)
+{
+    std::string::size_type separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? std::string(name) : path.substr(0, separator + 1) + name;
+}
+
+bool FileExists(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::fclose(file);
+    return true;
+}
+
 } // namespace
 
 HRESULT CMap::StartDataLoader()
 {
-    std::string request = "Requesting Votescape.xml from " + Simple::GetDataServerHost();
+    const Simple::SDataServer& server = Simple::GetDataServer();
+    if (!server.configured)
+    {
+        // No built-in server: without one nothing is downloaded and no name is looked up.
+        Simple::LogLine(server.invalid ? Simple::FormatString("The data server \"%s\" is not a host, host:port or "
+                                                              "http:// or https:// URL - Reading local Votescape.xml",
+                                                              server.given.c_str())
+                                             .c_str()
+                                       : "No data server is configured - Reading local Votescape.xml");
+        if (FAILED(CreateFileData(this, m_geometryFile.c_str(), m_dataFile.c_str(), m_data.Receive())))
+            Simple::LogLine("Failed Reading local Votescape.xml");
+        return S_OK;
+    }
+    // A server given as host[:port] is named as before; a URL as given.
+    std::string request = "Requesting Votescape.xml from " +
+                          (server.given.find("://") == std::string::npos ? server.host : server.given);
     Simple::LogLine(request.c_str());
-    HRESULT hr = CreateServerData(this, m_geometryFile.c_str(), m_data.Receive());
+    std::string keep = Sibling(m_dataFile, kKeptDownloadName);
+    HRESULT hr = CreateServerData(this, m_geometryFile.c_str(), keep.c_str(), m_data.Receive());
     if (FAILED(hr))
         return hr;
     Simple::LogLine("Votescape::Created Data Instance");
@@ -98,6 +135,16 @@ void CMap::OnThreadFailed()
     m_data.Reset();
     m_stateEntities.clear();
 
+    // The last good download is newer than the local copy; a kept file that no longer reads
+    // (changed by hand, or by a newer map) gives way to the local copy.
+    std::string kept = Sibling(m_dataFile, kKeptDownloadName);
+    if (!m_dataFile.empty() && FileExists(kept))
+    {
+        Simple::LogLine(Simple::FormatString("HTTP Failed - Reading the last good download %s", kept.c_str()).c_str());
+        if (SUCCEEDED(CreateFileData(this, m_geometryFile.c_str(), kept.c_str(), m_data.Receive())))
+            return;
+        Simple::LogLine("Failed Reading the last good download");
+    }
     Simple::LogLine("HTTP Failed - Reading local Votescape.xml");
     if (FAILED(CreateFileData(this, m_geometryFile.c_str(), m_dataFile.c_str(), m_data.Receive())))
         Simple::LogLine("Failed Reading local Votescape.xml");

@@ -4,11 +4,11 @@
 
 VOTESCAPE_PACKAGES=(
   build-essential cmake pkg-config
-  libogre-1.12-dev libexpat1-dev libcurl4-openssl-dev libx11-dev libxft-dev libxfixes-dev
+  libogre-1.12-dev libexpat1-dev libcurl4-openssl-dev libx11-dev libxft-dev libxfixes-dev libcsv-dev
   libgl1-mesa-dri fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils imagemagick python3 curl
+  xvfb xdotool x11-utils imagemagick python3 curl strace openssl
   xscreensaver xscreensaver-gl dpkg-dev lintian
 )
 

@@ -3,17 +3,20 @@
 #include "simple/SettingSources.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace Simple
 {
 namespace
 {
 
-const char kDefaultDataServer[] = "polls.quillmere.net";
 const char kDefaultWebSite[] = "votescape.quillmere.net";
 const char kDefaultRenderSystem[] = "OpenGL Rendering Subsystem";
-const unsigned kDefaultDownloadDeadlineMs = 30000;
+// Short enough that a server trickling its answer leaves the screen empty for only a few
+// seconds before the kept or local copy is drawn.
+const unsigned kDefaultDownloadDeadlineMs = 6000;
 const long kLongestDownloadDeadlineMs = 600000;
 const unsigned kDefaultFrameIntervalMs = 16;
 const DWORD kShortestFrameIntervalMs = 10;
@@ -25,45 +28,140 @@ std::string FromEnvironment(const char* name, const char* fallback)
     return (value && *value) ? std::string(value) : std::string(fallback);
 }
 
-struct SDataServer
-{
-    std::string host;
-    unsigned short port = 80;
-};
+} // namespace
 
-// "host" or "host:port"; a port that is not a number from 1 to 65535 leaves 80.
-const SDataServer& DataServer()
+namespace
 {
-    static const SDataServer server = [] {
-        SDataServer result;
-        std::string value = ReadTextSetting("VOTESCAPE_DATA_SERVER", TEXT("DataServer"));
-        if (value.empty())
-            value = kDefaultDataServer;
-        std::string::size_type colon = value.rfind(':');
-        if (colon != std::string::npos && value.find(':') == colon)
+
+bool StartsWithNoCase(const std::string& text, const char* prefix)
+{
+    size_t length = std::strlen(prefix);
+    if (text.size() < length)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (std::tolower((unsigned char)text[i]) != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// "host", "host:port", "[v6]" or "[v6]:port" into result; false when it is none of them.
+bool ParseAuthority(const std::string& authority, SDataServer& result)
+{
+    std::string host = authority;
+    std::string port;
+    if (!host.empty() && host[0] == '[')
+    {
+        size_t close = host.find(']');
+        if (close == std::string::npos)
+            return false;
+        std::string rest = host.substr(close + 1);
+        host = host.substr(1, close - 1);
+        if (!rest.empty())
         {
-            char* end = nullptr;
-            long port = std::strtol(value.c_str() + colon + 1, &end, 10);
-            if (end && *end == '\0' && port > 0 && port <= 65535)
-                result.port = (unsigned short)port;
-            value.erase(colon);
+            if (rest[0] != ':')
+                return false;
+            port = rest.substr(1);
         }
-        result.host = value;
-        return result;
-    }();
-    return server;
+    }
+    else
+    {
+        size_t colon = host.find(':');
+        if (colon != std::string::npos)
+        {
+            port = host.substr(colon + 1);
+            host.erase(colon);
+        }
+    }
+    if (host.empty())
+        return false;
+    // No credentials, no spaces, no separators: a host, nothing else.
+    for (char c : host)
+    {
+        if ((unsigned char)c <= ' ' || c == '@' || c == '/' || c == '\\' || c == '?' || c == '#')
+            return false;
+    }
+    result.host = host;
+    if (!port.empty())
+    {
+        if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        long number = std::strtol(port.c_str(), nullptr, 10);
+        if (number < 1 || number > 65535)
+            return false;
+        result.port = (unsigned short)number;
+    }
+    return true;
 }
 
 } // namespace
 
+SDataServer ParseDataServer(const std::string& value)
+{
+    SDataServer result;
+    result.given = value;
+    if (value.empty())
+        return result;
+    result.invalid = true;
+    for (char c : value)
+    {
+        if ((unsigned char)c <= ' ' || (unsigned char)c == 0x7F)
+            return result;
+    }
+    SDataServer parsed = result;
+    std::string rest;
+    if (StartsWithNoCase(value, "https://"))
+    {
+        parsed.secure = true;
+        parsed.port = 443;
+        rest = value.substr(8);
+    }
+    else if (StartsWithNoCase(value, "http://"))
+    {
+        parsed.port = 80;
+        rest = value.substr(7);
+    }
+    else
+    {
+        // The old form: a host and a port, the document at its fixed path.
+        parsed.port = 80;
+        parsed.path = "/Votescape.xml";
+        if (!ParseAuthority(value, parsed))
+            return result;
+        parsed.configured = true;
+        parsed.invalid = false;
+        return parsed;
+    }
+    size_t fragment = rest.find('#');
+    if (fragment != std::string::npos)
+        rest.erase(fragment);
+    size_t slash = rest.find_first_of("/?");
+    std::string authority = rest.substr(0, slash);
+    parsed.path = slash == std::string::npos ? "/" : rest.substr(slash);
+    if (parsed.path[0] == '?')
+        parsed.path.insert(0, 1, '/');
+    if (!ParseAuthority(authority, parsed))
+        return result;
+    parsed.configured = true;
+    parsed.invalid = false;
+    return parsed;
+}
+
+const SDataServer& GetDataServer()
+{
+    static const SDataServer server = ParseDataServer(ReadTextSetting("VOTESCAPE_DATA_SERVER", TEXT("DataServer")));
+    return server;
+}
+
 const std::string& GetDataServerHost()
 {
-    return DataServer().host;
+    return GetDataServer().host;
 }
 
 unsigned short GetDataServerPort()
 {
-    return DataServer().port;
+    return GetDataServer().port;
 }
 
 unsigned GetFrameIntervalMs()

@@ -9,8 +9,22 @@
 namespace Simple
 {
 
-// VOTESCAPE_DATA_SERVER, else the registry value DataServer: "host" or "host:port" (port 80
-// when absent).
+// Where the poll document is downloaded from: VOTESCAPE_DATA_SERVER (the -server option sets
+// it), else the registry value DataServer. "host" or "host:port" means http://host[:port]/Votescape.xml; an http:// or https://
+// URL names the document itself. There is no default: unset or empty, nothing is downloaded.
+struct SDataServer
+{
+    bool configured = false; // a usable value was given
+    bool invalid = false;    // a value was given but is none of the forms above
+    std::string given;       // the value as given
+    bool secure = false;     // https
+    std::string host;        // a name, an IPv4 address or an IPv6 address without brackets
+    unsigned short port = 0; // 80 or 443 unless given
+    std::string path;        // from the first '/', query included, fragment left out
+};
+// Parses a data-server value (exposed for tests); never throws.
+SDataServer ParseDataServer(const std::string& value);
+const SDataServer& GetDataServer();
 const std::string& GetDataServerHost();
 unsigned short GetDataServerPort();
 
@@ -29,7 +43,8 @@ const std::string& GetWebSiteHost();
 const std::string& GetRenderSystemName();
 
 // VOTESCAPE_DOWNLOAD_DEADLINE_MS, milliseconds from 1 to 600000: how long the whole download of
-// the poll document may take (30000). Tests shorten it.
+// the poll document may take (6000, so that a server that trickles leaves the screen empty
+// for a few seconds only). Tests shorten it.
 unsigned GetDownloadDeadlineMs();
 
 // VOTESCAPE_LOG_OVERLAY set (to anything): the map logs where each overlay element was drawn

@@ -3,9 +3,14 @@
 // curl_multi_wakeup. The body is streamed through a small buffer: the transfer pauses while
 // the buffer is full, so a large or endless body is never held here.
 //
-// Redirects are followed as WinINet does unless INTERNET_FLAG_NO_AUTO_REDIRECT is given: to
-// HTTP addresses only, at most five in a row (ERROR_HTTP_REDIRECT_FAILED past that, or for
-// another scheme); the responses that redirect are not seen by the caller.
+// Redirects are followed as WinINet does unless INTERNET_FLAG_NO_AUTO_REDIRECT is given: at
+// most five in a row (ERROR_HTTP_REDIRECT_FAILED past that, or for another scheme), to HTTPS
+// from HTTP only when the caller allows it, and once on HTTPS never back to HTTP; the responses
+// that redirect are not seen by the caller.
+//
+// HTTPS (INTERNET_FLAG_SECURE) always verifies the peer's certificate chain and host name;
+// nothing here can turn that off. VOTESCAPE_CA_FILE may replace the trusted authorities with
+// those of a PEM file (it only narrows or moves trust, never skips the checks).
 //
 // Where the stand-in stops: one send per request; no cache, cookies, authentication schemes or
 // asynchronous mode.
@@ -13,6 +18,7 @@
 
 #include "platform/win_kernel.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -57,6 +63,11 @@ struct SRequest : SHandle
     std::string referrer;
     std::string accept;
     bool followRedirects = true;
+    bool secure = false;          // INTERNET_FLAG_SECURE
+    bool upgradeAllowed = false;  // INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS
+    bool reachedSecure = false;   // a connection of this transfer was HTTPS
+    bool downgraded = false;      // a redirect led from HTTPS back to HTTP: refused
+    char curlError[CURL_ERROR_SIZE] = {};
 
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
@@ -80,10 +91,24 @@ struct SRequest : SHandle
     size_t Buffered() const { return buffer.size() - bufferStart; }
 };
 
-DWORD ErrorOf(CURLcode code)
+DWORD ErrorOf(CURLcode code, const char* detail)
 {
     switch (code)
     {
+    case CURLE_PEER_FAILED_VERIFICATION:
+        if (std::strstr(detail, "host name") || std::strstr(detail, "subject name") ||
+            std::strstr(detail, "hostname"))
+            return ERROR_INTERNET_SEC_CERT_CN_INVALID;
+        if (std::strstr(detail, "expired") || std::strstr(detail, "not yet valid"))
+            return ERROR_INTERNET_SEC_CERT_DATE_INVALID;
+        return ERROR_INTERNET_INVALID_CA;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+        return ERROR_INTERNET_SECURE_FAILURE;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
         return ERROR_INTERNET_NAME_NOT_RESOLVED;
@@ -160,6 +185,18 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
 int OnConnected(void* user, char*, char*, int, int)
 {
     SRequest* request = static_cast<SRequest*>(user);
+    // Called before each request goes out, the first and each redirect's: the place to refuse a
+    // step from HTTPS back to HTTP before a byte of the request is sent in the clear.
+    const char* scheme = nullptr;
+    curl_easy_getinfo(request->easy, CURLINFO_SCHEME, &scheme);
+    bool secure = scheme && curl_strequal(scheme, "https");
+    if (secure)
+        request->reachedSecure = true;
+    else if (request->reachedSecure)
+    {
+        request->downgraded = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
     request->connected = true;
     request->lastActivity = Clock::now();
     return CURL_PREREQFUNC_OK;
@@ -194,10 +231,12 @@ bool Step(SRequest& request)
         {
             request.done = true;
             CURLcode code = message->data.result;
-            request.doneError = code == CURLE_OK ? 0 : ErrorOf(code);
-            // A redirect to a scheme other than HTTP.
+            request.doneError = code == CURLE_OK ? 0 : ErrorOf(code, request.curlError);
+            // A redirect to a scheme not allowed.
             if (code == CURLE_UNSUPPORTED_PROTOCOL && request.redirected && !request.headersDone)
-                request.doneError = ERROR_HTTP_REDIRECT_FAILED;
+                request.doneError = request.secure ? ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR : ERROR_HTTP_REDIRECT_FAILED;
+            if (request.downgraded)
+                request.doneError = ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR;
             if (request.cancelled)
                 request.doneError = ERROR_INTERNET_OPERATION_CANCELLED;
         }
@@ -277,6 +316,8 @@ HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LP
     if (referrer)
         request->referrer = referrer;
     request->followRedirects = (flags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0;
+    request->secure = (flags & INTERNET_FLAG_SECURE) != 0;
+    request->upgradeAllowed = (flags & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS) != 0;
     for (LPCSTR* type = acceptTypes; type && *type; ++type)
         request->accept += (request->accept.empty() ? "" : ", ") + std::string(*type);
     request->multi = curl_multi_init();
@@ -307,15 +348,27 @@ BOOL HttpSendRequestA(HINTERNET value, LPCSTR headers, DWORD headersLength, LPVO
     std::string host = connection.server;
     if (host.find(':') != std::string::npos && host.front() != '[')
         host = "[" + host + "]";
-    std::string url = "http://" + host + ":" + std::to_string(connection.port) + request->object;
+    std::string url = std::string(request->secure ? "https://" : "http://") + host + ":" +
+                      std::to_string(connection.port) + request->object;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, request->secure ? "https" : "http,https");
     if (request->followRedirects)
     {
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMostRedirects);
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
+                         request->secure ? "https" : request->upgradeAllowed ? "http,https" : "http");
     }
+    // Both checks stay on whatever the caller asks (libcurl's defaults, stated so they cannot
+    // drift).
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (const char* authorities = std::getenv("VOTESCAPE_CA_FILE"); authorities && *authorities)
+    {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, authorities);
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    }
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request->curlError);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // A cancelled transfer must not wait for a name lookup still running.
     curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
@@ -401,6 +454,44 @@ DWORD InternetSetFilePointer(HINTERNET value, LONG distance, LONG* distanceHigh,
         return (DWORD)-1;
     }
     return 0;
+}
+
+BOOL HttpQueryInfoA(HINTERNET value, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength, LPDWORD)
+{
+    std::shared_ptr<SRequest> request = LookupRequest(value);
+    if (!request)
+        return FALSE;
+    if (!request->headersDone || !buffer || !bufferLength || *bufferLength < sizeof(DWORD) ||
+        (infoLevel & HTTP_QUERY_FLAG_NUMBER) == 0)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    DWORD answer = 0;
+    switch (infoLevel & ~(DWORD)HTTP_QUERY_FLAG_NUMBER)
+    {
+    case HTTP_QUERY_STATUS_CODE:
+        answer = (DWORD)request->status;
+        break;
+    case HTTP_QUERY_CONTENT_LENGTH:
+    {
+        curl_off_t length = -1;
+        curl_easy_getinfo(request->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (length < 0 || length > (curl_off_t)0xFFFFFFFF)
+        {
+            SetLastError(ERROR_HTTP_HEADER_NOT_FOUND);
+            return FALSE;
+        }
+        answer = (DWORD)length;
+        break;
+    }
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::memcpy(buffer, &answer, sizeof answer);
+    *bufferLength = sizeof answer;
+    return TRUE;
 }
 
 BOOL InternetQueryDataAvailable(HINTERNET value, LPDWORD bytesAvailable, DWORD, DWORD_PTR)

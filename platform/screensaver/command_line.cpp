@@ -266,7 +266,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, Conventi
 std::string UsageText()
 {
     return "Usage: votescape [-window | -fullscreen | -root | -window-id ID] [-fps | -no-fps]\n"
-           "                 [-delay MICROSECONDS] [-server HOST[:PORT]] [-display DISPLAY]\n"
+           "                 [-delay MICROSECONDS] [-server HOST[:PORT] | -server URL]\n"
+           "                 [-display DISPLAY]\n"
            "                 [-geometry WxH+X+Y]\n"
            "       votescape [/s | /c [ID] | /p ID | /a]\n"
            "       votescape --help | --version\n"
@@ -280,7 +281,9 @@ std::string UsageText()
            "  /a                 set a password (old Windows versions): nothing to do\n"
            "  -fps, -no-fps      show the frame rate in a corner, or not (the default)\n"
            "  -delay US          microseconds between frames (default 16000; 10000 to 1000000)\n"
-           "  -server HOST[:PORT] the data server (default $VOTESCAPE_DATA_SERVER)\n"
+           "  -server HOST[:PORT] the data server of /Votescape.xml, over HTTP\n"
+           "  -server URL        the poll document at an http:// or https:// URL\n"
+           "                     (default $VOTESCAPE_DATA_SERVER; none: the local copy)\n"
            "  -display DISPLAY   the X display (default $DISPLAY)\n"
            "  -geometry WxH+X+Y  size and place of the window of its own\n"
            "  -mono, -install, -noinstall, -pair, -sync, -visual V, -xrm R\n"

@@ -40,6 +40,14 @@ public:
         state->AddRef();
         records.push_back(CRefPtr<IStateData>::Adopt(state));
     }
+    HRESULT GetState(int index, IStateData** state) override
+    {
+        if (index < 0 || (size_t)index >= records.size())
+            return E_FAIL;
+        records[(size_t)index]->AddRef();
+        *state = records[(size_t)index].Get();
+        return S_OK;
+    }
     HRESULT FindState(const char* name, IStateData** state) override
     {
         for (const CRefPtr<IStateData>& record : records)
@@ -70,9 +78,9 @@ public:
 };
 
 const char kPoll[] = "<Votescape date='Nov 1' republican='Rep' democrat='Dem' minor='3' major='1'>\n"
-                     "  <state name='Ohio' source='Survey' republican='48.7' democrat='47' votes='20'/>\n"
-                     "  <anything name='Iowa' votes='7'/>\n"
-                     "  <state name='Utah' democrat=''/>\n"
+                     "  <state name='Ohio' source='Survey' republican='48' democrat='47' votes='20'/>\n"
+                     "  <anything name='Iowa' votes='+7'/>\n"
+                     "  <state name='Utah'/>\n"
                      "</Votescape>";
 
 // Parses the poll text (and geometry text, when given) into a new document.
@@ -185,11 +193,12 @@ TEST(DataFormatsTest, GeometryGoesToTheNamedRecordAndPostsInGeometryOrder)
                            "    <point x='7' y='8'><point x='99' y='99'/></point>\n"
                            "  </state>\n"
                            "  <whatever name='Ohio'/>\n"
+                           "  <state name='Iowa'/>\n"
                            "</VotescapePoints>");
     CFakeTarget target;
     ASSERT_EQ(S_OK, ReadPollDocument(input.document, target));
     EXPECT_EQ(S_OK, ReadGeometryDocument(input.document, target));
-    EXPECT_EQ((std::vector<std::string>{"Utah", "Ohio"}), target.Ready());
+    EXPECT_EQ((std::vector<std::string>{"Utah", "Ohio", "Iowa"}), target.Ready());
     EXPECT_EQ(1, target.completes);
 
     IStateData* utah = target.Record(2);
@@ -223,11 +232,15 @@ TEST(DataFormatsTest, GeometryStopsAtTheFirstFailure)
         int code;                       // 0: E_FAIL returned; else the exception's code
         const char* name;               // the attribute looked for
     } cases[] = {
-        {"<VotescapePoints><s name='Ohio'/><s name='ohio'/><s name='Iowa'/></VotescapePoints>", {"Ohio"}, 0, ""},
-        {"<VotescapePoints><s name='Texas'/></VotescapePoints>", {}, 0, ""},
-        {"<VotescapePoints><s name='Ohio'/><s name='Iowa'><triangle first='0' second='1'/></s></VotescapePoints>",
+        {"<VotescapePoints><s name='Ohio'/><s name='ohio'/><s name='Iowa'/><s name='Utah'/></VotescapePoints>",
+         {"Ohio"}, 0, ""},
+        // A record that names no state of the map: refused before anything is announced.
+        {"<VotescapePoints><s name='Ohio'/><s name='Utah'/><s name='Texas'/></VotescapePoints>", {}, 0, ""},
+        {"<VotescapePoints><s name='Ohio'/><s name='Iowa'><triangle first='0' second='1'/></s><s name='Utah'/>"
+         "</VotescapePoints>",
          {"Ohio"}, ATTRIBUTE_NOT_FOUND, "third"},
-        {"<VotescapePoints><s name='Iowa'><point x='1'/></s></VotescapePoints>", {}, ATTRIBUTE_NOT_FOUND, "y"},
+        {"<VotescapePoints><s name='Iowa'><point x='1'/></s><s name='Ohio'/><s name='Utah'/></VotescapePoints>", {},
+         ATTRIBUTE_NOT_FOUND, "y"},
         {"<VotescapePoints><s nom='Iowa'/></VotescapePoints>", {}, ATTRIBUTE_NOT_FOUND, "name"},
         {"<Points/>", {}, ELEMENT_NOT_FOUND, "VotescapePoints"},
     };
@@ -287,6 +300,28 @@ TEST(DataFormatsTest, PollDocumentsThatCannotDescribeARealCountAreRefusedWhole)
         {"a state name of 257 bytes", poll("<s name='" + longName + "'/>"), "a state name longer than 256 bytes"},
         {"the first reason is named", poll("<s name='A' votes='600'/><s name='A' democrat='101'/>"),
          "A has 600 electoral votes"},
+        // Numbers are plain integers: strtol would read these as 49, 1, 0, 0 and 12.
+        {"a fraction", poll("<s name='Ohio' republican='49.9' democrat='49'/>"),
+         "Ohio has a republican percentage of \"49.9\", not a whole number"},
+        {"an exponent", poll("<s name='Ohio' democrat='1e9'/>"),
+         "Ohio has a democrat percentage of \"1e9\", not a whole number"},
+        {"hexadecimal", poll("<s name='Ohio' democrat='0x32'/>"),
+         "Ohio has a democrat percentage of \"0x32\", not a whole number"},
+        {"an empty percentage", poll("<s name='Ohio' democrat=''/>"),
+         "Ohio has a democrat percentage of \"\", not a whole number"},
+        {"a sign alone", poll("<s name='Ohio' votes='-'/>"), "Ohio has \"-\" electoral votes, not a whole number"},
+        {"digits then text", poll("<s name='Ohio' votes='12abc'/>"),
+         "Ohio has \"12abc\" electoral votes, not a whole number"},
+        {"a trailing space", poll("<s name='Ohio' votes='12 '/>"), "Ohio has \"12 \" electoral votes, not a whole number"},
+        {"eleven digits", poll("<s name='Ohio' votes='99999999999'/>"),
+         "Ohio has \"99999999999\" electoral votes, not a whole number"},
+        {"a version with a fraction", "<Votescape date='d' republican='r' democrat='d' minor='0' major='1.0'/>",
+         "the major version \"1.0\" is not a whole number"},
+        {"percentages adding up to 101", poll("<s name='Ohio' republican='51' democrat='50'/>"),
+         "Ohio's percentages add up to 101, past 100"},
+        {"100 and 100", poll("<s name='Ohio' republican='100' democrat='100'/>"), "Ohio's percentages add up to 200, past 100"},
+        {"signs and leading zeros", poll("<s name='Ohio' republican='+049' democrat='-0' votes='0017'/>"), ""},
+        {"percentages adding up to 100", poll("<s name='Ohio' republican='50' democrat='50'/>"), ""},
         {"538 in all, 64 states, 0 and 100 percent", many(63, "votes='0' democrat='0' republican='100'") +
                                                            "<s name='Last' votes='538'/>",
          ""},

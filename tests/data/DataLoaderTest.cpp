@@ -154,9 +154,10 @@ const char kGeometry[] = "<VotescapePoints>\n"
                          "  <state name='Iowa'><point x='0' y='0'/><point x='4' y='0'/><point x='0' y='3'/>"
                          "<triangle first='0' second='1' third='2'/></state>\n"
                          "  <state name='Ohio'/>\n"
+                         "  <state name='Utah'/>\n"
                          "</VotescapePoints>\n";
 const char kGeometryWithStranger[] = "<VotescapePoints><state name='Iowa'/><state name='Texas'/>"
-                                     "<state name='Ohio'/></VotescapePoints>";
+                                     "<state name='Ohio'/><state name='Utah'/></VotescapePoints>";
 
 class DataLoaderTest : public ::testing::Test
 {
@@ -172,6 +173,8 @@ protected:
     }
     void CloseLog() { m_log.reset(); }
     CTestLog& Log() { return *m_log; }
+
+    void RunServerCase(const struct SServerCase& c);
 
     CTempDir dir;
     SEvents events;
@@ -225,16 +228,59 @@ CTestHttpServer::Handler Trickle(const std::string& head, const std::string& pie
     };
 }
 
+// Runs one download against a server on g_port and checks what reaches the map and the log.
+void DataLoaderTest::RunServerCase(const SServerCase& c)
+{
+    SCOPED_TRACE(c.what);
+    if (NotCheckedUnderWine(c.what, c.wineDiffers))
+        return;
+    CWatchdog watchdog(30);
+    SEvents caseEvents;
+    CTestLog& caseLog = NewLog();
+    std::unique_ptr<CTestHttpServer> server;
+    if (c.handler)
+        server = std::make_unique<CTestHttpServer>(c.handler, g_port);
+    std::string geometry = c.geometry ? dir.Write("VotescapePoint.xml", c.geometry) : dir.File("none.xml");
+
+    CRefPtr<IData> data;
+    ASSERT_EQ(S_OK, CreateServerData(&caseEvents, geometry.c_str(), data.Receive()));
+    PumpUntil([&] { return caseLog.Has("OnMessage : CLOSE_HANDLE") || caseLog.Has("OnMessage : THREAD_FAILED"); });
+    caseLog.WaitFor(c.workerLines.back());
+
+    EXPECT_EQ(c.calls, caseEvents.calls);
+    EXPECT_EQ(c.workerLines, caseLog.Lines({"CData", "Votescape::CData"}));
+    std::vector<std::string> deliveries;
+    for (const std::string& call : c.calls)
+        deliveries.push_back(call == "failed" ? "OnMessage : THREAD_FAILED"
+                                              : call.rfind("ready", 0) == 0 ? "OnMessage : STATE_READY"
+                                                                            : "OnMessage : STATES_COMPLETE");
+    if (c.calls.back() != "failed")
+        deliveries.push_back("OnMessage : CLOSE_HANDLE");
+    EXPECT_EQ(deliveries, caseLog.Lines({"OnMessage"}));
+    if (server)
+    {
+        for (const std::string& request : server->Requests())
+        {
+            EXPECT_TRUE(request.rfind("GET /Votescape.xml HTTP/1.1\r\n", 0) == 0 ||
+                        request.rfind("GET /moved/Votescape.xml HTTP/1.1\r\n", 0) == 0)
+                << request;
+            EXPECT_NE(std::string::npos, request.find("\r\nUser-Agent: Votescape\r\n")) << request;
+        }
+    }
+    data.Reset();
+    PumpPending();
+}
+
 TEST_F(DataLoaderTest, ServerModeReportsEachOutcomeOnTheCreatingThread)
 {
     const std::string poll = kPoll;
     const std::string endless = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n\r\n<Votescape>";
     const SServerCase cases[] = {
         {"good document", CTestHttpServer::Answer(200, poll), kGeometry,
-         {"ready Iowa", "ready Ohio", "complete 3"}, kSucceeded},
+         {"ready Iowa", "ready Ohio", "ready Utah", "complete 3"}, kSucceeded},
         {"error page with status 500",
          CTestHttpServer::Answer(500, "<html><body><h1>Internal Server Error</h1><p>oops<br></p></body></html>"),
-         kGeometry, {"failed"}, ExceptionLines("03")},
+         kGeometry, {"failed"}, RefusedLines("HTTP status 500")},
         {"empty body", CTestHttpServer::Answer(200, ""), kGeometry, {"failed"}, ExceptionLines("03")},
         {"silent server", [](Connection& c, const std::string&) { c.WaitForClose(20); }, kGeometry, {"failed"},
          kNotSent},
@@ -242,11 +288,13 @@ TEST_F(DataLoaderTest, ServerModeReportsEachOutcomeOnTheCreatingThread)
         {"body cut short",
          Raw("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(poll.size()) + "\r\n\r\n" +
              poll.substr(0, poll.size() / 2)),
-         kGeometry, {"failed"}, ExceptionLines("03")},
+         kGeometry, {"failed"},
+         RefusedLines("the body ended after " + std::to_string(poll.size() / 2) + " of the " +
+                      std::to_string(poll.size()) + " bytes of its Content-Length")},
         {"NUL after the document", CTestHttpServer::Answer(200, poll + std::string("\0<junk", 6)), kGeometry,
-         {"ready Iowa", "ready Ohio", "complete 3"}, kSucceeded},
+         {"failed"}, RefusedLines("a NUL byte at offset " + std::to_string(poll.size()))},
         {"NUL inside the markup", CTestHttpServer::Answer(200, poll.substr(0, 40) + '\0' + poll.substr(40)),
-         kGeometry, {"failed"}, ExceptionLines("03")},
+         kGeometry, {"failed"}, RefusedLines("a NUL byte at offset 40")},
         // A reader that fails fails the download: the local copy is read instead.
         {"geometry names a state the poll lacks", CTestHttpServer::Answer(200, poll), kGeometryWithStranger,
          {"ready Iowa", "failed"}, RefusedLines("it lacks Texas, a state of the map")},
@@ -280,7 +328,7 @@ TEST_F(DataLoaderTest, ServerModeReportsEachOutcomeOnTheCreatingThread)
              else
                  c.Send("HTTP/1.1 301 Moved Permanently\r\nLocation: /moved/Votescape.xml\r\nContent-Length: 0\r\n\r\n");
          },
-         kGeometry, {"ready Iowa", "ready Ohio", "complete 3"}, kSucceeded},
+         kGeometry, {"ready Iowa", "ready Ohio", "ready Utah", "complete 3"}, kSucceeded},
         {"geometry file missing", CTestHttpServer::Answer(200, poll), nullptr, {"failed"}, ExceptionLines("02")},
         {"body without end",
          [endless](Connection& c, const std::string&) {
@@ -295,46 +343,98 @@ TEST_F(DataLoaderTest, ServerModeReportsEachOutcomeOnTheCreatingThread)
           "CData: Failed Thread Finished"}},
     };
     for (const SServerCase& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        if (NotCheckedUnderWine(c.what, c.wineDiffers))
-            continue;
-        CWatchdog watchdog(30);
+        RunServerCase(c);
+}
+
+// A poll document of the fixture's three states with the given attributes for Ohio.
+std::string PollWithOhio(const std::string& ohio)
+{
+    return "<Votescape date='d' republican='r' democrat='d' minor='0' major='1'>"
+           "<s name='Iowa' republican='51' democrat='45' votes='6'/><s name='Ohio' " +
+           ohio + "/><s name='Utah' votes='6'/></Votescape>";
+}
+
+// Each download would otherwise have drawn a wrong picture or taken a failure for success.
+TEST_F(DataLoaderTest, UnsoundDownloadsAreRefusedWithTheirReason)
+{
+    const std::string poll = kPoll;
+    const std::vector<std::string> drawn = {"ready Iowa", "ready Ohio", "ready Utah", "complete 3"};
+    const SServerCase cases[] = {
+        {"a fraction", CTestHttpServer::Answer(200, PollWithOhio("republican='49.9' democrat='49.1' votes='17'")),
+         kGeometry, {"failed"}, RefusedLines("Ohio has a democrat percentage of \"49.1\", not a whole number")},
+        {"an exponent", CTestHttpServer::Answer(200, PollWithOhio("democrat='1e9' votes='17'")), kGeometry,
+         {"failed"}, RefusedLines("Ohio has a democrat percentage of \"1e9\", not a whole number")},
+        {"hexadecimal", CTestHttpServer::Answer(200, PollWithOhio("republican='0x32' votes='17'")), kGeometry,
+         {"failed"}, RefusedLines("Ohio has a republican percentage of \"0x32\", not a whole number")},
+        {"an empty number", CTestHttpServer::Answer(200, PollWithOhio("democrat='' votes='17'")), kGeometry,
+         {"failed"}, RefusedLines("Ohio has a democrat percentage of \"\", not a whole number")},
+        {"a space before the digits", CTestHttpServer::Answer(200, PollWithOhio("democrat=' 40' votes='17'")),
+         kGeometry, {"failed"}, RefusedLines("Ohio has a democrat percentage of \" 40\", not a whole number")},
+        {"votes with an exponent", CTestHttpServer::Answer(200, PollWithOhio("votes='1e3'")), kGeometry, {"failed"},
+         RefusedLines("Ohio has \"1e3\" electoral votes, not a whole number")},
+        {"a version that is not a number",
+         CTestHttpServer::Answer(200, "<Votescape date='d' republican='r' democrat='d' minor='1.5' major='1'/>"),
+         kGeometry, {"failed"}, RefusedLines("the minor version \"1.5\" is not a whole number")},
+        {"percentages adding up past 100",
+         CTestHttpServer::Answer(200, PollWithOhio("republican='100' democrat='100' votes='17'")), kGeometry,
+         {"failed"}, RefusedLines("Ohio's percentages add up to 200, past 100")},
+        {"a record that is not a state of the map",
+         CTestHttpServer::Answer(200, "<Votescape date='d' republican='r' democrat='d' minor='0' major='1'>"
+                                      "<s name='Iowa' votes='6'/><s name='Ohio' votes='17'/><s name='Utah' votes='6'/>"
+                                      "<s name='Atlantis 1' democrat='60' republican='30' votes='40'/></Votescape>"),
+         kGeometry, {"failed"}, RefusedLines("Atlantis 1 is not a state of the map")},
+        {"a good document behind status 404", CTestHttpServer::Answer(404, poll), kGeometry, {"failed"},
+         RefusedLines("HTTP status 404")},
+        {"a NUL byte in a piece of its own",
+         [poll](Connection& c, const std::string&) {
+             std::string body = poll.substr(0, 60) + '\0' + poll.substr(60);
+             std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+             // Three TCP pieces: what is drawn must not depend on where the body is cut.
+             if (c.Send(head + body.substr(0, 60)) && !c.WaitForClose(1) && c.Send(body.substr(60, 1)) &&
+                 !c.WaitForClose(1))
+                 c.Send(body.substr(61));
+         },
+         kGeometry, {"failed"}, RefusedLines("a NUL byte at offset 60")},
+        // The rules leave sound documents alone: a sign, leading zeros, 0 and 100, 538 in all.
+        {"sound numbers", CTestHttpServer::Answer(200, PollWithOhio("republican='+048' democrat='52' votes='0017'")),
+         kGeometry, drawn, kSucceeded},
+    };
+    for (const SServerCase& c : cases)
+        RunServerCase(c);
+}
+
+// A download that passed is kept beside the local copy; one that failed leaves it as it was.
+TEST_F(DataLoaderTest, SoundDownloadIsKeptAtomicallyAndFailuresKeepIt)
+{
+    CWatchdog watchdog(30);
+    std::string geometry = dir.Write("VotescapePoint.xml", kGeometry);
+    std::string kept = dir.File("Votescape-download.xml");
+    auto download = [&](CTestHttpServer::Handler handler) {
+        CTestHttpServer server(handler, g_port);
         SEvents caseEvents;
         CTestLog& caseLog = NewLog();
-        std::unique_ptr<CTestHttpServer> server;
-        if (c.handler)
-            server = std::make_unique<CTestHttpServer>(c.handler, g_port);
-        std::string geometry = c.geometry ? dir.Write("VotescapePoint.xml", c.geometry) : dir.File("none.xml");
-
         CRefPtr<IData> data;
-        ASSERT_EQ(S_OK, CreateServerData(&caseEvents, geometry.c_str(), data.Receive()));
+        EXPECT_EQ(S_OK, CreateServerData(&caseEvents, geometry.c_str(), kept.c_str(), data.Receive()));
         PumpUntil([&] { return caseLog.Has("OnMessage : CLOSE_HANDLE") || caseLog.Has("OnMessage : THREAD_FAILED"); });
-        caseLog.WaitFor(c.workerLines.back());
-
-        EXPECT_EQ(c.calls, caseEvents.calls);
-        EXPECT_EQ(c.workerLines, caseLog.Lines({"CData", "Votescape::CData"}));
-        std::vector<std::string> deliveries;
-        for (const std::string& call : c.calls)
-            deliveries.push_back(call == "failed" ? "OnMessage : THREAD_FAILED"
-                                                  : call.rfind("ready", 0) == 0 ? "OnMessage : STATE_READY"
-                                                                                : "OnMessage : STATES_COMPLETE");
-        if (c.calls.back() != "failed")
-            deliveries.push_back("OnMessage : CLOSE_HANDLE");
-        EXPECT_EQ(deliveries, caseLog.Lines({"OnMessage"}));
-        if (server)
-        {
-            for (const std::string& request : server->Requests())
-            {
-                EXPECT_TRUE(request.rfind("GET /Votescape.xml HTTP/1.1\r\n", 0) == 0 ||
-                            request.rfind("GET /moved/Votescape.xml HTTP/1.1\r\n", 0) == 0)
-                    << request;
-                EXPECT_NE(std::string::npos, request.find("\r\nUser-Agent: Votescape\r\n")) << request;
-            }
-        }
+        caseLog.WaitFor("CData: Posting Thread Complete");
         data.Reset();
         PumpPending();
-    }
+        return caseLog.Lines({"Votescape::CData"});
+    };
+    std::vector<std::string> lines = download(CTestHttpServer::Answer(200, kPoll));
+    EXPECT_EQ(std::vector<std::string>{"Votescape::CData Kept the download in " + kept}, lines);
+    EXPECT_EQ(kPoll, ReadWholeFile(kept));
+
+    CTestLog& log = NewLog();
+    CTestHttpServer failing(CTestHttpServer::Answer(500, "<Votescape/>"), g_port);
+    SEvents failedEvents;
+    CRefPtr<IData> data;
+    ASSERT_EQ(S_OK, CreateServerData(&failedEvents, geometry.c_str(), kept.c_str(), data.Receive()));
+    PumpUntil([&] { return log.Has("OnMessage : THREAD_FAILED"); });
+    data.Reset();
+    PumpPending();
+    EXPECT_EQ(kPoll, ReadWholeFile(kept));
+    EXPECT_FALSE(log.Has("Votescape::CData Kept the download in " + kept));
 }
 
 TEST_F(DataLoaderTest, RecordsAreReadableOnceComplete)
@@ -483,10 +583,10 @@ TEST_F(DataLoaderTest, FileModeReadsBothFilesAndDeliversAfterReturning)
     EXPECT_EQ((std::vector<std::string>{"Votescape::CData Reading File " + poll,
                                         "Votescape::CData Reading File " + geometry}),
               Log().Lines({"Votescape::CData"}));
-    PumpUntil([&] { return events.calls.size() == 3; });
-    EXPECT_EQ((std::vector<std::string>{"ready Iowa", "ready Ohio", "complete 3"}), events.calls);
+    PumpUntil([&] { return events.calls.size() == 4; });
+    EXPECT_EQ((std::vector<std::string>{"ready Iowa", "ready Ohio", "ready Utah", "complete 3"}), events.calls);
     EXPECT_EQ((std::vector<std::string>{"OnMessage : STATE_READY", "OnMessage : STATE_READY",
-                                        "OnMessage : STATES_COMPLETE"}),
+                                        "OnMessage : STATE_READY", "OnMessage : STATES_COMPLETE"}),
               Log().Lines({"OnMessage"}));
     data.Reset();
     PumpPending();

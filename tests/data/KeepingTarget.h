@@ -25,6 +25,14 @@ public:
         state->AddRef();
         records.push_back(state);
     }
+    HRESULT GetState(int index, IStateData** state) override
+    {
+        if (index < 0 || (size_t)index >= records.size())
+            return E_FAIL;
+        records[(size_t)index]->AddRef();
+        *state = records[(size_t)index];
+        return S_OK;
+    }
     HRESULT FindState(const char* name, IStateData** state) override
     {
         std::string recordName;

@@ -1,0 +1,253 @@
+// The data server as the real saver meets it: none configured (no connection at all, the
+// local copy at once), downloads that must be refused (each with its reason in the log, the
+// local copy drawn instead), the last good download drawn when a later one fails, and a server
+// that trickles.
+#include "../data/TestHttpServer.h"
+#include "Harness.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+const int kStates = 51;
+
+class DataServer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
+        ASSERT_FALSE(appData.Path().empty());
+    }
+
+    std::map<std::string, std::string> Environment(const std::string& server) const
+    {
+        return {{"DISPLAY", display.Name()},       {"XDG_DATA_HOME", appData.Path()},
+                {"VOTESCAPE_NO_DIALOGS", "1"},     {"VOTESCAPE_DATA_SERVER", server},
+                {"VOTESCAPE_LOG_OVERLAY", "1"}};
+    }
+
+    std::string LogPath() const { return e2e::AppDataDir(appData.Path()) + "/Votescape.log"; }
+
+    static int Count(const std::vector<std::string>& lines, const std::string& text)
+    {
+        int count = 0;
+        for (int at = e2e::FindLine(lines, text); at >= 0; at = e2e::FindLine(lines, text, at + 1))
+            ++count;
+        return count;
+    }
+
+    // The last caption the log shows for an overlay element, or empty.
+    static std::string Caption(const std::vector<std::string>& lines, const std::string& element)
+    {
+        std::regex pattern("CMap - Overlay element " + element + ": .* \"(.*)\"");
+        std::string caption;
+        std::smatch match;
+        for (const std::string& line : lines)
+        {
+            if (std::regex_search(line, match, pattern))
+                caption = match[1];
+        }
+        return caption;
+    }
+
+    // Waits until the states are complete and the tally bar drawn with them.
+    bool WaitUntilDrawn(std::chrono::seconds limit) const
+    {
+        auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            std::vector<std::string> lines = e2e::LogLines(LogPath());
+            int complete = e2e::FindLine(lines, "OnMessage : STATES_COMPLETE");
+            if (complete >= 0 && e2e::FindLine(lines, "CMap - Overlay element Date: ", complete) >= 0)
+                return true;
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
+    }
+
+    // Runs the saver until its map and tally are drawn and returns its log; stops it.
+    std::vector<std::string> RunUntilDrawn(const std::string& server)
+    {
+        std::filesystem::remove(LogPath());
+        e2e::Saver saver({"-window"}, Environment(server));
+        bool drawn = WaitUntilDrawn(90s);
+        std::vector<std::string> lines = e2e::LogLines(LogPath());
+        EXPECT_TRUE(drawn) << e2e::ReadFile(LogPath()) << saver.Stderr();
+        EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
+        return lines;
+    }
+
+    e2e::VirtualDisplay display{"1024x576x24"};
+    e2e::TempFolder appData;
+};
+
+std::string ShippedDocument()
+{
+    return e2e::ReadFile(e2e::SourceDir() + "/media/data/Votescape.xml");
+}
+
+// The direct children of pid (Linux keeps them per thread; the main thread's are the ones).
+std::vector<pid_t> Children(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    std::vector<pid_t> children;
+    pid_t child;
+    while (file >> child)
+        children.push_back(child);
+    return children;
+}
+
+TEST_F(DataServer, NoneConfiguredOpensNoConnectionAndDrawsTheLocalCopyAtOnce)
+{
+    // Every socket, connect, send and file opened by the saver and its threads, traced. The X
+    // server is reached through its Unix socket; the C library may ask the name-service cache
+    // about users (a Unix socket too). A host name lookup would read /etc/hosts or
+    // /etc/resolv.conf and open an Internet socket.
+    std::string trace = appData.Path() + "/connect.trace";
+    e2e::Saver strace({"-f", "-qq", "-e", "trace=socket,connect,sendto,sendmsg,open,openat", "-o", trace,
+                       e2e::SaverExecutable(), "-window"},
+                      Environment(""), "/usr/bin/strace");
+    bool drawn = WaitUntilDrawn(180s);
+    std::this_thread::sleep_for(2s); // time enough for anything that would follow
+    std::vector<std::string> lines = e2e::LogLines(LogPath());
+    for (pid_t saver : Children(strace.Pid()))
+        kill(saver, SIGTERM);
+    EXPECT_GE(strace.Wait(10s), 0);
+    ASSERT_TRUE(drawn) << e2e::ReadFile(LogPath()) << strace.Stderr();
+
+    EXPECT_GE(e2e::FindLine(lines, "No data server is configured - Reading local Votescape.xml"), 0);
+    EXPECT_EQ(e2e::FindLine(lines, "Requesting"), -1);
+    EXPECT_EQ(e2e::FindLine(lines, "CData:"), -1);
+    EXPECT_EQ(Count(lines, "CMap - State "), kStates);
+    EXPECT_EQ(Caption(lines, "Democrats"), "Harris 226");
+    EXPECT_EQ(Caption(lines, "Republicans"), "312 Trump");
+
+    std::string calls = e2e::ReadFile(trace);
+    ASSERT_NE(calls.find("connect("), std::string::npos) << "the trace saw not even the X connection:\n" << calls;
+    std::istringstream stream(calls);
+    std::string call;
+    while (std::getline(stream, call))
+    {
+        EXPECT_EQ(call.find("AF_INET"), std::string::npos) << call; // AF_INET and AF_INET6
+        EXPECT_EQ(call.find("/etc/resolv.conf"), std::string::npos) << call;
+        EXPECT_EQ(call.find("/etc/hosts"), std::string::npos) << call;
+        EXPECT_EQ(call.find("/etc/gai.conf"), std::string::npos) << call;
+    }
+}
+
+// Each download would have drawn a wrong map, or a failure taken for a success; the saver logs
+// why it refused it and draws the local copy.
+TEST_F(DataServer, UnsoundDownloadsAreRefusedWithTheirReasonAndTheLocalCopyIsDrawn)
+{
+    const std::string good = ShippedDocument();
+    ASSERT_FALSE(good.empty());
+    std::string fractions = std::regex_replace(good, std::regex("republican=\"\\d+\" democrat=\"\\d+\""),
+                                               "republican=\"49.9\" democrat=\"49.1\"");
+    std::string atlantis = std::regex_replace(
+        good, std::regex("</Votescape>"),
+        "  <state name=\"Atlantis 1\" republican=\"30\" democrat=\"60\" votes=\"0\"/>\n</Votescape>");
+    const struct
+    {
+        const char* what;
+        CTestHttpServer::Handler handler;
+        std::string reason;
+    } cases[] = {
+        {"fractions", CTestHttpServer::Answer(200, fractions),
+         "Alabama has a democrat percentage of \"49.1\", not a whole number"},
+        {"a state not on the map", CTestHttpServer::Answer(200, atlantis), "Atlantis 1 is not a state of the map"},
+        {"status 500", CTestHttpServer::Answer(500, good), "HTTP status 500"},
+        {"a body 1000 bytes short",
+         [good](CTestHttpServer::CConnection& c, const std::string&) {
+             c.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(good.size()) + "\r\n\r\n" +
+                    good.substr(0, good.size() - 1000));
+         },
+         "the body ended after " + std::to_string(good.size() - 1000) + " of the " + std::to_string(good.size()) +
+             " bytes of its Content-Length"},
+        {"a NUL byte arriving alone",
+         [good](CTestHttpServer::CConnection& c, const std::string&) {
+             std::string body = good.substr(0, 200) + '\0' + good.substr(200);
+             if (c.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                        body.substr(0, 200)) &&
+                 !c.WaitForClose(1) && c.Send(std::string(1, '\0')) && !c.WaitForClose(1))
+                 c.Send(body.substr(201));
+         },
+         "a NUL byte at offset 200"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTestHttpServer server(c.handler);
+        std::vector<std::string> lines = RunUntilDrawn("127.0.0.1:" + std::to_string(server.Port()));
+        int refused = e2e::FindLine(lines, "Votescape::CData Poll document refused: " + c.reason);
+        EXPECT_GE(refused, 0) << c.reason;
+        EXPECT_GT(e2e::FindLine(lines, "HTTP Failed - Reading local Votescape.xml"), refused);
+        EXPECT_EQ(Count(lines, "CMap - State "), kStates);
+        EXPECT_EQ(Caption(lines, "Democrats"), "Harris 226");
+        EXPECT_EQ(Caption(lines, "Republicans"), "312 Trump");
+        EXPECT_FALSE(std::filesystem::exists(e2e::AppDataDir(appData.Path()) + "/Votescape-download.xml"));
+    }
+}
+
+TEST_F(DataServer, AFailedDownloadAfterAGoodOneDrawsTheGoodOne)
+{
+    std::string feed = std::regex_replace(ShippedDocument(), std::regex("date=\"November 5, 2024\""),
+                                          "date=\"Feed of November 4, 2024\"");
+    std::string local = e2e::AppDataDir(appData.Path()) + "/Votescape.xml";
+    std::string kept = e2e::AppDataDir(appData.Path()) + "/Votescape-download.xml";
+    {
+        CTestHttpServer server(CTestHttpServer::Answer(200, feed));
+        std::vector<std::string> lines = RunUntilDrawn("127.0.0.1:" + std::to_string(server.Port()));
+        EXPECT_GE(e2e::FindLine(lines, "Votescape::CData Kept the download in " + kept), 0);
+        EXPECT_EQ(Caption(lines, "Date"), "Feed of November 4, 2024");
+    }
+    EXPECT_EQ(e2e::ReadFile(kept), feed);
+    EXPECT_EQ(e2e::ReadFile(local), ShippedDocument()); // the user's copy is never written
+
+    CTestHttpServer failing(CTestHttpServer::Answer(503, "busy"));
+    std::vector<std::string> lines = RunUntilDrawn("127.0.0.1:" + std::to_string(failing.Port()));
+    EXPECT_GE(e2e::FindLine(lines, "Votescape::CData Poll document refused: HTTP status 503"), 0);
+    EXPECT_GE(e2e::FindLine(lines, "HTTP Failed - Reading the last good download " + kept), 0);
+    EXPECT_GE(e2e::FindLine(lines, "Votescape::CData Reading File " + kept), 0);
+    EXPECT_EQ(e2e::FindLine(lines, "HTTP Failed - Reading local Votescape.xml"), -1);
+    EXPECT_EQ(Count(lines, "CMap - State "), kStates);
+    EXPECT_EQ(Caption(lines, "Date"), "Feed of November 4, 2024");
+}
+
+// A server that sends a byte a second is given up when the whole download's deadline passes
+// (6 s by default), and the local copy is drawn then.
+TEST_F(DataServer, ATricklingServerLeavesTheScreenEmptyForSecondsOnly)
+{
+    CTestHttpServer server([](CTestHttpServer::CConnection& c, const std::string&) {
+        if (!c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n"))
+            return;
+        for (int i = 0; i < 60 && !c.WaitForClose(1) && c.Send("<"); ++i)
+        {
+        }
+    });
+    auto start = std::chrono::steady_clock::now();
+    e2e::Saver saver({"-window"}, Environment("127.0.0.1:" + std::to_string(server.Port())));
+    bool drawn = WaitUntilDrawn(90s);
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::vector<std::string> lines = e2e::LogLines(LogPath());
+    ASSERT_TRUE(drawn) << e2e::ReadFile(LogPath());
+    // On an idle machine the map is up in about 6.5 s; the tests print it for the record.
+    std::printf("map and tally drawn %lld ms after the start with a server sending a byte a second\n",
+                (long long)took.count());
+    int abandoned = e2e::FindLine(lines, "CData: Download not finished within 6000 ms, abandoned");
+    EXPECT_GE(abandoned, 0);
+    EXPECT_GT(e2e::FindLine(lines, "HTTP Failed - Reading local Votescape.xml"), abandoned);
+    EXPECT_EQ(Count(lines, "CMap - State "), kStates);
+    EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
+}
+
+} // namespace
