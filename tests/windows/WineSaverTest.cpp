@@ -6,12 +6,14 @@
 #include "../data/TestHttpServer.h"
 #include "../e2e/Harness.h"
 #include "tests/support/Process.h"
+#include "tests/support/TestCa.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -394,6 +396,62 @@ TEST_F(WineSaver, DISABLED_PreviewPixelsReachTheScreen)
     EXPECT_GT(inside.red + inside.blue, 500) << run.screen;
     Colours outside = CountColours(run.screen, "600x300+400+420");
     EXPECT_EQ(outside.red + outside.blue, 0) << run.screen;
+}
+
+
+// The feed from end to end on Windows: votescape-feed on 538's final 2024 table as of
+// 2024-11-04, served over HTTPS with a certificate of a CA the test makes, downloaded by
+// WinINet with INTERNET_FLAG_SECURE and drawn: 51 states and the report's tally. The CA is
+// trusted inside this test's own Wine prefix only (its local machine Root store, where Wine's
+// crypt32 looks besides the host's CA files): nothing outside the prefix trusts it.
+TEST_F(WineSaver, TheFeedIsDownloadedOverHttpsWithACaTrustedInThePrefixOnly)
+{
+    e2e::TempFolder authority;
+    support::CTestCa ca(authority.Path());
+    ASSERT_TRUE(ca.Ok()) << ca.Output();
+    e2e::TempFolder site;
+    std::string report = support::RunAndCapture(
+        "'" VOTESCAPE_FEED "' --democrat Harris --republican Trump --as-of 2024-11-04 --output " +
+        Quote(site.Path() + "/Votescape.xml") + " " + Quote(e2e::SourceDir() + "/tests/feed/data/polls-2024-general.csv") +
+        " 2>&1");
+    std::smatch tally;
+    ASSERT_TRUE(std::regex_search(report, tally, std::regex("tally: Harris (\\d+) \\(narrow \\d+\\), Trump (\\d+)")))
+        << report;
+    support::CHttpsServer server(site.Path(), ca.Certificate("server"), ca.Key("server"));
+    ASSERT_NE(0, server.Port());
+    std::string url = "https://127.0.0.1:" + std::to_string(server.Port()) + "/Votescape.xml";
+
+    std::string der = authority.Path() + "/ca.der";
+    support::RunAndCapture("openssl x509 -in " + Quote(ca.CaFile()) + " -outform der -out " + Quote(der));
+    std::string trusted = support::RunAndCapture(g_world->Shell() + kWine + " " +
+                                                 Quote(VOTESCAPE_WINDOWS_BUILD "/trust_test_ca.exe") + " " +
+                                                 Quote("Z:" + der) + " 2>&1");
+    ASSERT_NE(trusted.find("trusted"), std::string::npos) << trusted;
+
+    std::string log = g_world->LogPath();
+    if (!g_world->AppData().empty())
+        std::filesystem::remove(log);
+    std::map<std::string, std::string> environment = g_world->Environment();
+    environment["VOTESCAPE_DATA_SERVER"] = url;
+    environment["VOTESCAPE_LOG_OVERLAY"] = "1";
+    e2e::Saver saver({Scr(), "/s"}, environment, kWine);
+    auto deadline = std::chrono::steady_clock::now() + 180s;
+    while (g_world->AppData().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(e2e::WaitForLogLine(g_world->LogPath(), "OnMessage : STATES_COMPLETE", 180s))
+        << e2e::ReadFile(g_world->LogPath()) << saver.Stderr();
+    std::this_thread::sleep_for(3s);
+    std::vector<std::string> lines = e2e::LogLines(g_world->LogPath());
+    EXPECT_GE(e2e::FindLine(lines, "Requesting Votescape.xml from " + url), 0);
+    EXPECT_GE(e2e::FindLine(lines, "CData: Posting Thread Complete"), 0) << e2e::ReadFile(g_world->LogPath());
+    EXPECT_EQ(e2e::FindLine(lines, "HTTP Failed"), -1);
+    EXPECT_EQ(Count(lines, " is ready"), kStates);
+    EXPECT_GE(e2e::FindLine(lines, "CMap - Overlay element Democrats: "), 0);
+    EXPECT_NE(e2e::ReadFile(g_world->LogPath()).find("\"Harris " + tally[1].str() + "\""), std::string::npos);
+    EXPECT_NE(e2e::ReadFile(g_world->LogPath()).find("\"" + tally[2].str() + " Trump\""), std::string::npos);
+    Shot("wine-feed-https");
+    support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool key space 2>&1");
+    EXPECT_EQ(saver.Wait(20s), 0) << saver.Stderr();
 }
 
 } // namespace

@@ -1,0 +1,177 @@
+// The feed's work on a generated table of 100,000 rows (50,000 questions in 51 states,
+// national and district rows, a fifth of the polls asking a three-way question too) against
+// the floor measured in the same run: the file read and parsed by libcsv alone, with callbacks
+// that only count. The ratio (of CPU times; of medians with --benchmark_repetitions) is printed
+// after the table.
+#include "tools/feed/Method.h"
+#include "tools/feed/PollDocument.h"
+#include "tools/feed/PollTable.h"
+
+#include <benchmark/benchmark.h>
+#include <csv.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr int kRows = 100000;
+constexpr int kStates = 51;
+
+std::string StateName(int i)
+{
+    return "State " + std::to_string(i + 1);
+}
+
+// A table file and a baseline of its states, made once and removed at exit.
+struct SInput
+{
+    SInput()
+    {
+        char folder[] = "/tmp/votescape-feed-bench-XXXXXX";
+        dir = mkdtemp(folder) ? folder : "/tmp";
+        table = dir + "/polls.csv";
+        std::ofstream out(table, std::ios::binary);
+        out << "poll_id,pollster,sponsors,question_id,state,sample_size,population,methodology,start_date,end_date,"
+               "party,candidate_name,pct,url\n";
+        int rows = 0;
+        for (int poll = 1; rows < kRows; ++poll)
+        {
+            int state = poll % (kStates + 3);
+            std::string name = state < kStates ? StateName(state) : state == kStates ? "" : state == kStates + 1 ? "National" : "State 20 CD-2";
+            int day = 1 + poll % 28;
+            std::string common = std::to_string(poll) + ",Pollster " + std::to_string(poll % 97) +
+                                 ",\"Sponsor, Inc.\",%Q," + name + "," + std::to_string(400 + poll % 1200) + "," +
+                                 (poll % 3 ? "lv" : "rv") + ",Online Panel,10/" + std::to_string(day) + "/24,10/" +
+                                 std::to_string(day + 2) + "/24,";
+            auto question = [&](int id, bool threeWay) {
+                std::string prefix = common;
+                prefix.replace(prefix.find("%Q"), 2, std::to_string(id));
+                std::string url = ",https://example.org/polls/" + std::to_string(poll) + ".pdf\n";
+                out << prefix << "DEM,Kamala Harris," << 44 + poll % 9 << "." << poll % 10 << url;
+                out << prefix << "REP,Donald Trump," << 43 + poll % 11 << "." << poll % 7 << url;
+                rows += 2;
+                if (threeWay)
+                {
+                    out << prefix << "GRE,Jill Stein,1.5" << url;
+                    ++rows;
+                }
+            };
+            question(2 * poll, false);
+            if (poll % 5 == 0 && rows < kRows)
+                question(2 * poll + 1, true);
+        }
+        bytes = (size_t)out.tellp();
+
+        baseline.date = "November 5, 2024";
+        for (int i = 0; i < kStates; ++i)
+            baseline.states.push_back({StateName(i), 45 + i % 10, 50 - i % 10, 10});
+        feed::ParseDate("2024-11-04", options.asOf);
+    }
+    ~SInput()
+    {
+        std::remove(table.c_str());
+        rmdir(dir.c_str());
+    }
+
+    std::string dir;
+    std::string table;
+    size_t bytes = 0;
+    feed::SBaseline baseline;
+    feed::SMethodOptions options;
+};
+
+const SInput& Input()
+{
+    static const SInput input;
+    return input;
+}
+
+void CountField(void*, size_t, void* count)
+{
+    ++static_cast<size_t*>(count)[0];
+}
+void CountRecord(int, void* count)
+{
+    ++static_cast<size_t*>(count)[1];
+}
+
+// The floor: the file read whole and parsed by libcsv, nothing kept.
+void BM_Floor_LibcsvAlone(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        std::ifstream in(Input().table, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string bytes = text.str();
+        csv_parser parser;
+        csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL);
+        size_t counts[2] = {0, 0};
+        csv_parse(&parser, bytes.data(), bytes.size(), CountField, CountRecord, counts);
+        csv_fini(&parser, CountField, CountRecord, counts);
+        csv_free(&parser);
+        benchmark::DoNotOptimize(counts);
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)Input().bytes);
+}
+BENCHMARK(BM_Floor_LibcsvAlone)->Unit(benchmark::kMillisecond);
+
+// The feed: the table read and checked row by row, the method, the document's text.
+void BM_Feed(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        feed::SPollTable table = feed::ReadPollTables({Input().table}, "Harris", "Trump");
+        feed::SFeed result = feed::ComputeFeed(table, Input().baseline, Input().options);
+        std::string document = feed::DocumentText(result, "Harris", "Trump");
+        benchmark::DoNotOptimize(document);
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)Input().bytes);
+}
+BENCHMARK(BM_Feed)->Unit(benchmark::kMillisecond);
+
+class CRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+        {
+            if (run.error_occurred)
+                continue;
+            if (run.run_type == Run::RT_Iteration && !medians.count(run.run_name.function_name))
+                times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            {
+                times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+                medians.insert(run.run_name.function_name);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+    std::set<std::string> medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    std::printf("poll table: %d rows, %zu bytes\n", kRows, Input().bytes);
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto feed = reporter.times.find("BM_Feed"), floor = reporter.times.find("BM_Floor_LibcsvAlone");
+    if (feed != reporter.times.end() && floor != reporter.times.end() && floor->second > 0)
+        std::printf("ratio BM_Feed / BM_Floor_LibcsvAlone = %.2f\n", feed->second / floor->second);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,182 @@
+#include "tools/feed/PollDocument.h"
+
+#include "data/DataFormats.h"
+#include "data/XMLDocument.h"
+#include "simple/RefPtr.h"
+
+#include <cstdio>
+
+namespace feed
+{
+namespace
+{
+
+// What the saver's readers fill, kept here instead of a loader; the posts are dropped.
+class CCollectingTarget : public IDataReaderTarget
+{
+public:
+    ~CCollectingTarget()
+    {
+        for (IStateData* record : records)
+            record->Release();
+    }
+    void SetPollHeader(const char* date_, const char*, const char*, int minor_, int major_) override
+    {
+        date = date_;
+        minor = minor_;
+        major = major_;
+    }
+    void AddState(IStateData* state) override
+    {
+        state->AddRef();
+        records.push_back(state);
+    }
+    HRESULT GetState(int index, IStateData** state) override
+    {
+        if (index < 0 || (size_t)index >= records.size())
+            return E_FAIL;
+        records[(size_t)index]->AddRef();
+        *state = records[(size_t)index];
+        return S_OK;
+    }
+    HRESULT FindState(const char* name, IStateData** state) override
+    {
+        std::string recordName;
+        for (IStateData* record : records)
+        {
+            record->GetName(recordName);
+            if (recordName == name)
+            {
+                record->AddRef();
+                *state = record;
+                return S_OK;
+            }
+        }
+        return E_FAIL;
+    }
+    void PostStateReady(char* name) override { delete[] name; }
+    void PostStatesComplete() override {}
+    void Refuse(const char* reason_) override { reason = reason_; }
+
+    std::string date;
+    int minor = 0;
+    int major = 0;
+    std::vector<IStateData*> records;
+    std::string reason;
+};
+
+std::string Escaped(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text)
+    {
+        switch (c)
+        {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\n': escaped += "&#10;"; break;
+        case '\t': escaped += "&#9;"; break;
+        case '\r': escaped += "&#13;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string ExceptionText(const XMLException& e)
+{
+    switch (e.code)
+    {
+    case FILE_ERROR: return "cannot be read";
+    case PARSE_ERROR: return "is not well-formed XML (line " + std::to_string(e.line) + ")";
+    case ATTRIBUTE_NOT_FOUND: return "lacks the attribute \"" + e.text + "\" (line " + std::to_string(e.line) + ")";
+    case ELEMENT_NOT_FOUND: return "lacks the element \"" + e.text + "\"";
+    default: return "cannot be read (code " + std::to_string(e.code) + ")";
+    }
+}
+
+} // namespace
+
+SBaseline ReadBaseline(const std::string& path)
+{
+    SBaseline baseline;
+    baseline.path = path;
+    XMLDocument document;
+    CCollectingTarget target;
+    try
+    {
+        document.ParseFile(path.c_str());
+        if (FAILED(ReadPollDocument(document, target)))
+        {
+            document.Close();
+            throw CInputError(path + ": the baseline would be refused: " + target.reason);
+        }
+    }
+    catch (const XMLException& e)
+    {
+        document.Close();
+        throw CInputError(path + ": the baseline " + ExceptionText(e));
+    }
+    document.Close();
+    baseline.date = target.date;
+    baseline.minor = target.minor;
+    baseline.major = target.major;
+    for (IStateData* record : target.records)
+    {
+        SBaselineState state;
+        record->GetName(state.name);
+        record->GetDemocratPercent(state.democrat);
+        record->GetRepublicanPercent(state.republican);
+        record->GetVotes(state.votes);
+        baseline.states.push_back(state);
+    }
+    if (baseline.states.empty())
+        throw CInputError(path + ": the baseline has no states");
+    return baseline;
+}
+
+std::string DocumentText(const SFeed& feed, const std::string& democrat, const std::string& republican)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    text += "<Votescape date=\"" + Escaped(feed.date) + "\" republican=\"" + Escaped(republican) + "\" democrat=\"" +
+            Escaped(democrat) + "\" minor=\"" + std::to_string(feed.minor) + "\" major=\"" +
+            std::to_string(feed.major) + "\">\n";
+    for (const SFeedState& state : feed.states)
+    {
+        text += "  <state name=\"" + Escaped(state.name) + "\" source=\"" + Escaped(state.source) +
+                "\" republican=\"" + std::to_string(state.republican) + "\" democrat=\"" +
+                std::to_string(state.democrat) + "\" votes=\"" + std::to_string(state.votes) + "\"/>\n";
+    }
+    text += "</Votescape>\n";
+    return text;
+}
+
+void CheckAsTheSaverReads(const std::string& text, const std::string& geometryPath)
+{
+    XMLDocument document;
+    CCollectingTarget target;
+    try
+    {
+        document.ParseString(text.c_str());
+        HRESULT hr = ReadPollDocument(document, target);
+        if (SUCCEEDED(hr))
+        {
+            document.ParseFile(geometryPath.c_str());
+            hr = ReadGeometryDocument(document, target);
+        }
+        document.Close();
+        if (FAILED(hr))
+            throw CInputError("the document would be refused by the saver: " + target.reason);
+    }
+    catch (const XMLException& e)
+    {
+        document.Close();
+        if (e.code == FILE_ERROR)
+            throw CInputError(geometryPath + ": the map's geometry cannot be read");
+        throw CInputError("the document would be refused by the saver: it " + ExceptionText(e));
+    }
+}
+
+} // namespace feed
