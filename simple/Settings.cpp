@@ -16,7 +16,7 @@ const char kDefaultWebSite[] = "votescape.quillmere.net";
 const char kDefaultRenderSystem[] = "OpenGL Rendering Subsystem";
 // Short enough that a server trickling its answer leaves the screen empty for only a few
 // seconds before the kept or local copy is drawn.
-const unsigned kDefaultDownloadDeadlineMs = 6000;
+const unsigned kDefaultDownloadDeadlineMs = 4000;
 const long kLongestDownloadDeadlineMs = 600000;
 const unsigned kDefaultFrameIntervalMs = 16;
 const DWORD kShortestFrameIntervalMs = 10;

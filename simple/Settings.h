@@ -43,7 +43,7 @@ const std::string& GetWebSiteHost();
 const std::string& GetRenderSystemName();
 
 // VOTESCAPE_DOWNLOAD_DEADLINE_MS, milliseconds from 1 to 600000: how long the whole download of
-// the poll document may take (6000, so that a server that trickles leaves the screen empty
+// the poll document may take (4000, so that a server that trickles leaves the screen empty
 // for a few seconds only). Tests shorten it.
 unsigned GetDownloadDeadlineMs();
 

@@ -224,7 +224,7 @@ TEST_F(DataServer, AFailedDownloadAfterAGoodOneDrawsTheGoodOne)
 }
 
 // A server that sends a byte a second is given up when the whole download's deadline passes
-// (6 s by default), and the local copy is drawn then.
+// (4 s by default), and the local copy is drawn then.
 TEST_F(DataServer, ATricklingServerLeavesTheScreenEmptyForSecondsOnly)
 {
     CTestHttpServer server([](CTestHttpServer::CConnection& c, const std::string&) {
@@ -234,16 +234,22 @@ TEST_F(DataServer, ATricklingServerLeavesTheScreenEmptyForSecondsOnly)
         {
         }
     });
-    auto start = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    auto start = Clock::now();
     e2e::Saver saver({"-window"}, Environment("127.0.0.1:" + std::to_string(server.Port())));
+    ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), "Requesting Votescape.xml from ", 60s)) << e2e::ReadFile(LogPath());
+    auto requested = Clock::now();
     bool drawn = WaitUntilDrawn(90s);
-    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    auto end = Clock::now();
     std::vector<std::string> lines = e2e::LogLines(LogPath());
     ASSERT_TRUE(drawn) << e2e::ReadFile(LogPath());
-    // On an idle machine the map is up in about 6.5 s; the tests print it for the record.
-    std::printf("map and tally drawn %lld ms after the start with a server sending a byte a second\n",
-                (long long)took.count());
-    int abandoned = e2e::FindLine(lines, "CData: Download not finished within 6000 ms, abandoned");
+    // For the record: the engine's set-up before the request depends on the machine's load;
+    // from the request on the deadline bounds the wait.
+    auto ms = [](Clock::duration d) { return (long long)std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+    std::printf("a server sending a byte a second: request %lld ms after the start, map and tally drawn %lld ms "
+                "after the request (%lld ms after the start)\n",
+                ms(requested - start), ms(end - requested), ms(end - start));
+    int abandoned = e2e::FindLine(lines, "CData: Download not finished within 4000 ms, abandoned");
     EXPECT_GE(abandoned, 0);
     EXPECT_GT(e2e::FindLine(lines, "HTTP Failed - Reading local Votescape.xml"), abandoned);
     EXPECT_EQ(Count(lines, "CMap - State "), kStates);
