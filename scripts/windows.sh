@@ -3,7 +3,9 @@
 # source tree (scripts/windows-deps.sh, once while their sources and options are unchanged),
 # then the system code into votescape.scr with MinGW-w64, and the Windows folder
 # build-windows/Votescape (with Votescape-windows.zip beside it): the .scr, the DLLs it
-# needs, the media and a README for Windows users.
+# needs, stripped, the media, the licences, a README for Windows users and an example of
+# its registry settings. The modules' debug information goes into
+# Votescape-windows-symbols.zip beside it.
 #
 #   scripts/windows.sh           install the packages, build, make the folder
 #   scripts/windows.sh --tests   the same, with the Windows unit tests (run by scripts/test.sh)
@@ -47,6 +49,7 @@ cp windows/media/resources.cfg "$out/media/config/resources.cfg"
 cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf \
   "$out/media/fonts/"
 cp windows/README-Windows.txt "$out/README.txt"
+cp windows/Votescape-settings.reg "$out/"
 
 find_dll() {
   local dir
@@ -71,6 +74,26 @@ while :; do
   [ $added = 0 ] && break
 done
 
+# Every module stripped for the download. Its debug information is kept in <module>.debug,
+# which the module names in its .gnu_debuglink: unpacked beside the modules, the symbols
+# archive gives a debugger (gdb, or a crash dump's reader) everything back.
+symbols="$PWD/$build/Votescape-symbols"
+rm -rf "$symbols" && mkdir -p "$symbols/Votescape"
+mb() { awk -v bytes="$1" 'BEGIN { printf "%.2f MB", bytes / 1000000 }'; }
+total_before=0 total_after=0
+echo "Modules (before -> stripped):"
+for module in "$out"/*.scr "$out"/*.dll; do
+  name=$(basename "$module")
+  before=$(stat -c %s "$module")
+  x86_64-w64-mingw32-objcopy --only-keep-debug "$module" "$symbols/Votescape/$name.debug"
+  x86_64-w64-mingw32-strip --strip-all "$module"
+  x86_64-w64-mingw32-objcopy --add-gnu-debuglink="$symbols/Votescape/$name.debug" "$module"
+  after=$(stat -c %s "$module")
+  total_before=$((total_before + before)) total_after=$((total_after + after))
+  printf '  %-22s %10s -> %s\n' "$name" "$(mb "$before")" "$(mb "$after")"
+done
+printf '  %-22s %10s -> %s\n' "all modules" "$(mb "$total_before")" "$(mb "$total_after")"
+
 # The licences of what the folder holds: the engine, the libraries linked into it, the
 # MinGW-w64 run-time DLLs, the fonts, and ours with the map and poll data's sources.
 licences="$out/Licenses"
@@ -81,12 +104,42 @@ tar -xzOf "$VOTESCAPE_THIRD_PARTY/expat-2.5.0.tar.gz" expat-2.5.0/COPYING >"$lic
 cp /usr/share/doc/mingw-w64-common/copyright "$licences/MinGW-w64.txt"
 cp /usr/share/doc/fonts-dejavu-core/copyright "$licences/DejaVu-fonts.txt"
 cp packaging/copyright "$licences/Votescape.txt"
+# libstdc++-6.dll and libgcc_s_seh-1.dll: GCC's run-time libraries, GPLv3 with the GCC
+# Runtime Library Exception 3.1, as the compiler's Debian package states them.
+gcc_copyright=/usr/share/doc/gcc-mingw-w64-base/copyright
+{
+  echo "libstdc++-6.dll and libgcc_s_seh-1.dll are the run-time libraries of GCC, as"
+  echo "Debian's gcc-mingw-w64 $(dpkg-query -W -f='${Version}' gcc-mingw-w64-x86-64-posix-runtime) ships them. They are licensed"
+  echo "under the GNU General Public License, version 3, with version 3.1 of the GCC"
+  echo "Runtime Library Exception, which lets programs compiled with GCC, such as"
+  echo "Votescape, use them under terms of their own. Both texts follow."
+  echo
+  sed -n '/^GCC is Copyright/,/^Runtime Library Exception (included in this file):$/p' "$gcc_copyright"
+  echo
+  sed -n '/^GCC RUNTIME LIBRARY EXCEPTION$/,/^requirements of the license of GCC\.$/p' "$gcc_copyright"
+  echo
+  echo "------------------------------------------------------------------------------"
+  echo
+  cat /usr/share/common-licenses/GPL-3
+} >"$licences/GCC-runtime.txt"
+grep -q '^GCC RUNTIME LIBRARY EXCEPTION$' "$licences/GCC-runtime.txt" &&
+  grep -q 'GNU GENERAL PUBLIC LICENSE' "$licences/GCC-runtime.txt" ||
+  { echo "windows.sh: the GCC run-time licence is incomplete ($gcc_copyright)" >&2; exit 1; }
 for file in "$licences"/*.txt; do
   [ -s "$file" ] || { echo "windows.sh: licence $file is empty" >&2; exit 1; }
-  sed -i 's/$/\r/' "$file" # Notepad's line ends
+done
+# Every text in the folder in Notepad's line ends (whatever it had before), its last line
+# ended too.
+for file in "$out"/*.txt "$out"/*.reg "$licences"/*.txt; do
+  sed -i '$a\' "$file"
+  sed -i 's/\r*$/\r/' "$file"
 done
 
-rm -f "$build/Votescape-windows.zip"
+rm -f "$build/Votescape-windows.zip" "$build/Votescape-windows-symbols.zip"
 (cd "$build" && zip -qr Votescape-windows.zip Votescape)
+(cd "$symbols" && zip -qr "$PWD/../Votescape-windows-symbols.zip" Votescape)
 echo "Windows folder: $PWD/$out ($(ls "$out" | tr '\n' ' '))"
-echo "Zip: $PWD/$build/Votescape-windows.zip"
+echo "Zip: $PWD/$build/Votescape-windows.zip, $(mb "$(stat -c %s "$build/Votescape-windows.zip")")" \
+  "($(mb "$(du -sb "$out" | cut -f1)") unpacked)"
+echo "Symbols: $PWD/$build/Votescape-windows-symbols.zip," \
+  "$(mb "$(stat -c %s "$build/Votescape-windows-symbols.zip")")"

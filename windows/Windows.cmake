@@ -32,9 +32,10 @@ add_executable(votescape WIN32 $<TARGET_OBJECTS:votescape_framework> resources/V
 target_link_libraries(votescape PRIVATE votescape_system votescape_platform)
 target_link_options(votescape PRIVATE -municode)
 set_target_properties(votescape PROPERTIES SUFFIX ".scr")
-# windres finds the picture through the include path.
+# windres finds the picture and the icon through the include path.
 set_property(SOURCE resources/Votescape.rc APPEND PROPERTY OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/resources/picture.bmp
-             ${VOTESCAPE_GENERATED_DIR}/votescape/Votescape.manifest ${VOTESCAPE_GENERATED_DIR}/votescape/version.h)
+             ${CMAKE_SOURCE_DIR}/resources/Votescape.ico ${VOTESCAPE_GENERATED_DIR}/votescape/Votescape.manifest
+             ${VOTESCAPE_GENERATED_DIR}/votescape/version.h)
 
 include(CTest)
 if(BUILD_TESTING)

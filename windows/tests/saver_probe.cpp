@@ -13,10 +13,17 @@
 //                                      then: WS_VISIBLE comes once its WM_CREATE is done),
 //                                      destroys its window and prints "exit <code>" once
 //                                      the saver has ended
+//   saver_probe describe SCR           what Windows shows of the file: "file version:
+//                                      a.b.c.d", "product version: a.b.c.d", "string
+//                                      <name>: <value>" for each text of its version
+//                                      resource, "icons: <count>" and "manifest: <line>"
+//                                      for each line of its manifest
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 
 namespace
@@ -162,6 +169,71 @@ int Preview(const char* saver, int seconds)
     return child ? 0 : 1;
 }
 
+void PrintVersion(const char* label, DWORD high, DWORD low)
+{
+    std::printf("%s: %lu.%lu.%lu.%lu\n", label, (unsigned long)HIWORD(high), (unsigned long)LOWORD(high),
+                (unsigned long)HIWORD(low), (unsigned long)LOWORD(low));
+}
+
+// Read the way Explorer's Properties > Details reads it.
+int Describe(const char* file)
+{
+    std::wstring path = Wide(file);
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    std::string data(size, '\0');
+    if (size == 0 || !GetFileVersionInfoW(path.c_str(), 0, size, &data[0]))
+    {
+        std::printf("no version resource (%lu)\n", GetLastError());
+        return 1;
+    }
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (VerQueryValueW(&data[0], L"\\", reinterpret_cast<void**>(&fixed), &length) && fixed)
+    {
+        PrintVersion("file version", fixed->dwFileVersionMS, fixed->dwFileVersionLS);
+        PrintVersion("product version", fixed->dwProductVersionMS, fixed->dwProductVersionLS);
+    }
+    struct Translation
+    {
+        WORD language;
+        WORD codePage;
+    }* translations = nullptr;
+    if (VerQueryValueW(&data[0], L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &length))
+    {
+        for (UINT i = 0; i < length / sizeof(Translation); ++i)
+        {
+            wchar_t block[64];
+            std::swprintf(block, 64, L"\\StringFileInfo\\%04x%04x\\", translations[i].language,
+                          translations[i].codePage);
+            for (const wchar_t* name : {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName",
+                                        L"LegalCopyright", L"OriginalFilename", L"ProductName", L"ProductVersion"})
+            {
+                wchar_t* text = nullptr;
+                UINT chars = 0;
+                if (VerQueryValueW(&data[0], (std::wstring(block) + name).c_str(), reinterpret_cast<void**>(&text),
+                                   &chars) && text)
+                    std::printf("string %s: %s\n", Narrow(name).c_str(), Narrow(text).c_str());
+            }
+        }
+    }
+    std::printf("icons: %u\n", ExtractIconExW(path.c_str(), -1, nullptr, nullptr, 0));
+
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HRSRC found = module ? FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)) : nullptr;
+    if (found)
+    {
+        const char* text = static_cast<const char*>(LockResource(LoadResource(module, found)));
+        std::string manifest(text, SizeofResource(module, found));
+        size_t start = 0;
+        for (size_t end; (end = manifest.find('\n', start)) != std::string::npos; start = end + 1)
+            std::printf("manifest: %s\n", manifest.substr(start, end - start).c_str());
+    }
+    if (module)
+        FreeLibrary(module);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -170,6 +242,8 @@ int main(int argc, char** argv)
         return Dialog(argv[2], std::atoi(argv[3]));
     if (argc == 4 && std::string(argv[1]) == "preview")
         return Preview(argv[2], std::atoi(argv[3]));
-    std::fprintf(stderr, "usage: saver_probe dialog TITLE SECONDS | preview SCR SECONDS\n");
+    if (argc == 3 && std::string(argv[1]) == "describe")
+        return Describe(argv[2]);
+    std::fprintf(stderr, "usage: saver_probe dialog TITLE SECONDS | preview SCR SECONDS | describe SCR\n");
     return 2;
 }
