@@ -1,6 +1,7 @@
 // The tally bar: electoral votes added up per side and drawn along the overlay, one overlay
 // unit per vote.
 #include "scene/Map.h"
+#include "scene/NarrowLead.h"
 
 #include "simple/SString.h"
 
@@ -9,8 +10,6 @@
 namespace
 {
 
-// A lead below this many points is narrow.
-const int kBarelyMargin = 8;
 // Labels stay as the overlay defines them until their totals pass these.
 const int kSideLabelThreshold = 130;
 const int kTieLabelThreshold = 20;
@@ -41,13 +40,13 @@ void STally::Add(int democratPercent, int republicanPercent, int votes)
     if (lead > 0)
     {
         AddVotes(democrats, votes);
-        if (lead < kBarelyMargin)
+        if (IsNarrowLead(democratPercent, republicanPercent))
             AddVotes(barelyDemocrats, votes);
     }
     else if (lead < 0)
     {
         AddVotes(republicans, votes);
-        if (-lead < kBarelyMargin)
+        if (IsNarrowLead(democratPercent, republicanPercent))
             AddVotes(barelyRepublicans, votes);
     }
     else

@@ -1,6 +1,7 @@
 #include "scene/StateEntity.h"
 
 #include "scene/Keyframes.h"
+#include "scene/NarrowLead.h"
 #include "simple/Log.h"
 #include "simple/SString.h"
 #include "simple/UnknownImpl.h"
@@ -200,7 +201,11 @@ HRESULT CStateEntity::BuildMesh(int pointCount, int triangleCount, const std::st
         m_manualObject->triangle((Ogre::uint32)a, (Ogre::uint32)b, (Ogre::uint32)c);
     }
 
-    m_manualObject->end();
+    // The material names only who leads; its lighting program draws a narrow lead in the
+    // pale tone of the tally bar when the state's custom parameter says so.
+    if (Ogre::ManualObject::ManualObjectSection* section = m_manualObject->end())
+        section->setCustomParameter(kNarrowToneParameter,
+                                    Ogre::Vector4(IsNarrowLead(democrat, republican) ? 1.0f : 0.0f, 0, 0, 0));
     return S_OK;
 }
 

@@ -32,6 +32,10 @@ public:
     // into underscores ("BlueStateNew_York").
     static std::string MaterialName(const std::string& stateName, int democratPercent, int republicanPercent);
 
+    // Custom parameter of the state's renderable that the state materials' lighting program
+    // reads as `narrow`: 1 for a narrow lead (drawn in the pale tone), 0 otherwise.
+    static constexpr size_t kNarrowToneParameter = 0;
+
 protected:
     CStateEntity() = default;
     // Releases the state record only: the engine objects stay in the scene manager until the

@@ -121,12 +121,12 @@ TEST(AssetGeometry, EveryMeshIsDrawable)
             if ((bx - ax) * (cy - ay) - (by - ay) * (cx - ax) <= 0)
                 ++backFacing;
             double longest = std::max({std::hypot(bx - ax, by - ay), std::hypot(cx - bx, cy - by), std::hypot(ax - cx, ay - cy)});
-            if (longest > 250)
+            if (longest > 30)
                 ++longEdges;
         }
         EXPECT_EQ(badIndex, 0) << "triangle indices not below the point count " << n;
         EXPECT_EQ(backFacing, 0) << "triangles clockwise or degenerate";
-        EXPECT_EQ(longEdges, 0) << "triangles with an edge over 250 map units";
+        EXPECT_EQ(longEdges, 0) << "triangles with an edge over 30 map units (long thin triangles are slow to rasterise)";
     }
 }
 
@@ -145,9 +145,10 @@ TEST(AssetTextures, EveryTextureHasTheSizeOfItsTexDetail)
 }
 
 // Close-ups come from 350 map units above a state's centre with a 45 degree field of view,
-// so 290 units fill the screen's height: at 1920x1080 that is 3.7 pixels a unit. Every state
-// gets one density (small ones more), chosen so that all textures with their mipmaps stay
-// within 64 MiB once loaded: grey PNGs, which the engine keeps at one byte a texel.
+// so 290 units fill the screen's height: at 1920x1080 that is 3.7 pixels a unit, and a texel
+// may cover at most 1.5 of them. Every state gets one density (small ones more), and all
+// textures with their mipmaps stay within 32 MiB once loaded: grey PNGs, which the engine
+// keeps at one byte a texel.
 TEST(AssetTextures, CloseUpsAreSharpWithinTheMemoryBudget)
 {
     ASSERT_EQ(Docs().error, "");
@@ -173,9 +174,9 @@ TEST(AssetTextures, CloseUpsAreSharpWithinTheMemoryBudget)
         auto [minX, maxX] = std::minmax_element(g.points.begin(), g.points.end());
         auto [minU, maxU] = std::minmax_element(g.texPoints.begin(), g.texPoints.end());
         double texelsPerUnit = double(maxU->first - minU->first) / double(std::max(1L, maxX->first - minX->first));
-        EXPECT_LE(pixelsPerUnit / texelsPerUnit, 6.2) << "screen pixels per texel in a close-up at 1920x1080";
+        EXPECT_LE(pixelsPerUnit / texelsPerUnit, 1.5) << "screen pixels per texel in a close-up at 1920x1080";
     }
-    EXPECT_LE(bytes, 64.0 * 1024 * 1024) << "state textures with mipmaps";
+    EXPECT_LE(bytes, 32.0 * 1024 * 1024) << "state textures with mipmaps";
 }
 
 TEST(AssetMaterials, EveryStateHasItsThreeMaterialsWithItsTexture)

@@ -22,37 +22,54 @@ const HERE = path.dirname(fileURLToPath(import.meta.url));
 const ROOT = path.resolve(HERE, '..', '..');
 const MEDIA = path.join(ROOT, 'media');
 
-// Map units: the whole country spans 0..MAP_SIZE in x; y grows northwards.
-const MAP_SIZE = 10000;
+// The camera the map is made for: 45 degrees of vertical field of view, an overview from
+// 1500 units above the home state and close-ups from 350 to 450 units.
+const FOV_HALF_TAN = Math.tan(Math.PI / 8);
+const OVERVIEW_HEIGHT = 1500;
+const CLOSE_UP_HEIGHT = 350;
+// Map units: the scale is the largest at which the overview from any state's centre shows the
+// whole map, Alaska and Hawaii included, on a 4:3 screen (wider screens show more), with this
+// share of the picture's half-width and half-height left free at the edges. y grows northwards;
+// the map starts MAP_PAD units from the origin.
+const OVERVIEW_MARGIN = 0.06;
+const MAP_PAD = 8;
+// Outlines are simplified to within this many map units before they are rounded to whole
+// units (shared borders once, so neighbours keep one border): removing points a close-up
+// cannot show leaves longer straight edges instead of a staircase of unit steps.
+const SIMPLIFY_TOLERANCE = 0.35;
 // Spacing of the interior lattice and the longest outline edge, in map units. Keeps
-// every triangle short-edged (cheap for software rasterisers) within the file budget.
-const SPACING = Number(process.env.MAPGEN_SPACING || 70);
-// Islands smaller than this (square map units, ~0.25 km² each) are left out.
-const MIN_RING_AREA = 12;
+// every triangle short-edged (cheap for software rasterisers).
+const SPACING = Number(process.env.MAPGEN_SPACING || 12);
+// Islands smaller than this many square map units (a unit is several kilometres a side)
+// are left out.
+const MIN_RING_AREA = 1.5;
 // Textures: one density (texels per map unit) for every state, so that every close-up is
-// equally sharp: the highest that keeps all state textures, with their mipmaps, within
-// TEX_BUDGET bytes once loaded (one byte a texel). A close-up from 350 units shows 290 units
-// of height (45 degree field of view); at 1920x1080 one texel per pixel would take
-// TEX_DENSITY_MAX, which is also the most any state gets. A state whose long side would have
-// fewer than TEX_SMALL texels gets that many (up to TEX_DENSITY_MAX), so small states are sharp
-// at little cost; no side exceeds TEX_MAX. A margin keeps the outline off the edge.
-const TEX_BUDGET = Number(process.env.MAPGEN_TEXTURE_BUDGET || 36 * 1024 * 1024);
-const TEX_DENSITY_MAX = 1080 / (2 * 350 * Math.tan(Math.PI / 8));
-const TEX_SMALL = 768;
+// equally sharp: the highest up to one texel per screen pixel of a close-up from 350 units at
+// 1920x1080 (TEX_DENSITY_MAX) that keeps all state textures, with their mipmaps, within
+// TEX_BUDGET bytes once loaded (one byte a texel). A state whose long side would have fewer
+// than TEX_SMALL texels gets that many (up to TEX_SMALL_DENSITY_MAX a unit), so small states
+// are sharp at little cost; no side exceeds TEX_MAX. A margin keeps the outline off the edge.
+const TEX_BUDGET = Number(process.env.MAPGEN_TEXTURE_BUDGET || 16 * 1024 * 1024);
+const TEX_DENSITY_MAX = 1080 / (2 * CLOSE_UP_HEIGHT * FOV_HALF_TAN);
+const TEX_SMALL = 256;
+const TEX_SMALL_DENSITY_MAX = 32;
 const TEX_MAX = 2048;
 const TEX_PAD = 3;
-// Widths in map units of the dark rim along the outline and of its fade inwards, of the
-// graticule's lines, and the widest a state's name may be (a close-up from 350 units above
-// shows about 400 units).
-const RIM_WIDTH = 6;
-const RIM_FADE = 25;
-const GRID_WIDTH = 1.5;
-const NAME_MAX_WIDTH = 360;
+// Half the width in map units of the line along the outline: each state draws its own half,
+// so neighbours together draw one line on their shared border. Width of the graticule's lines.
+const LINE_HALF_WIDTH = 0.3;
+const GRID_WIDTH = 0.2;
+// Name sizes: capital heights in map units, from NAME_CAP_MIN up in steps of 15%, at most
+// NAME_CAP_MAX (about 40 pixels of a close-up at 1920x1080), and no wider than NAME_MAX_WIDTH.
+const NAME_CAP_MIN = 1.6;
+const NAME_CAP_MAX = 11;
+const NAME_MAX_WIDTH = 220;
 // Half the map a close-up shows around a state's centre on a 4:3 screen, less a margin.
 const CLOSE_UP_HALF_WIDTH = 185;
 const CLOSE_UP_HALF_HEIGHT = 130;
 // Labels shorter than the name, where the name would be too small to read.
-const LABELS = { 'District of Columbia': 'DC' };
+// The smallest states carry their postal abbreviation, as printed maps do.
+const LABELS = { 'District of Columbia': 'DC', 'Rhode Island': 'RI', Delaware: 'DE' };
 
 // The projection us-atlas used for its pre-projected file, for the graticule.
 const albers = geoAlbersUsa().scale(1300).translate([487.5, 305]);
@@ -96,6 +113,50 @@ function cleanRing(ring) {
     pts = kept;
   }
   return pts;
+}
+
+const orient = (a, b, c) => Math.sign((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]));
+
+const onSegment = (p, a, b) => orient(a, b, p) === 0 &&
+  Math.min(a[0], b[0]) <= p[0] && p[0] <= Math.max(a[0], b[0]) && Math.min(a[1], b[1]) <= p[1] && p[1] <= Math.max(a[1], b[1]);
+const same = (p, q) => p[0] === q[0] && p[1] === q[1];
+
+// Rounding to whole units can make two edges of a state's outline cross or touch where the
+// outline comes within a unit of itself (a river's loops); the triangulation needs edges that
+// meet only at their shared ends. Drops the offending vertex (the one lying on the other edge,
+// or the inner end of a crossing edge) until no such pair is left: a shift of about a unit
+// in that spot.
+function uncross(rings) {
+  for (let round = 0; round < 500; ++round) {
+    let drop = null;
+    const segs = [];
+    rings.forEach((r, ri) => r.forEach((p, i) => segs.push([ri, i, (i + 1) % r.length])));
+    const pt = (ri, i) => rings[ri][i];
+    for (let x = 0; x < segs.length && !drop; ++x) {
+      const [ri, i, i2] = segs[x];
+      const a = pt(ri, i), b = pt(ri, i2);
+      for (let y = x + 1; y < segs.length; ++y) {
+        const [rj, j, j2] = segs[y];
+        const c = pt(rj, j), d = pt(rj, j2);
+        if (same(a, c) || same(a, d) || same(b, c) || same(b, d)) continue;
+        if (onSegment(c, a, b)) { drop = [rj, j]; break; }
+        if (onSegment(d, a, b)) { drop = [rj, j2]; break; }
+        if (onSegment(a, c, d)) { drop = [ri, i]; break; }
+        if (onSegment(b, c, d)) { drop = [ri, i2]; break; }
+        if (orient(a, b, c) * orient(a, b, d) < 0 && orient(c, d, a) * orient(c, d, b) < 0) { drop = [ri, i2]; break; }
+      }
+    }
+    if (!drop) return rings;
+    const [ri, i] = drop;
+    const ring = rings[ri];
+    ring.splice(i, 1);
+    const cleaned = ring.length >= 3 ? cleanRing(ring) : [];
+    ring.length = 0;
+    ring.push(...(cleaned.length >= 3 ? cleaned : []));
+    // An emptied ring drops out of the edge list.
+    if (!ring.length) rings = rings.filter((r) => r.length);
+  }
+  return rings;
 }
 
 function densify(ring, maxLen) {
@@ -209,7 +270,6 @@ function triangulate(name, polygons, spacing) {
     .filter(([a, b, c]) => triangleArea2(points, a, b, c) > 0);
   const got = tris.reduce((s, [a, b, c]) => s + triangleArea2(points, a, b, c) / 2, 0);
   if (Math.abs(got - expected) <= expected * 0.002) return { points, tris, method: 'cdt' };
-
   // Fallback: earcut each polygon on its own outline (no interior points).
   console.warn(`${name}: constrained triangulation covered ${got.toFixed(0)} of ${expected.toFixed(0)}; using earcut`);
   const outPts = [];
@@ -247,7 +307,8 @@ function extent(points) {
 function textureLayout(points, density) {
   const { left, top, w, h } = extent(points);
   const long = Math.max(w, h, 1);
-  const k = Math.min(TEX_DENSITY_MAX, (TEX_MAX - 2 * TEX_PAD) / long, Math.max(density, (TEX_SMALL - 2 * TEX_PAD) / long));
+  const k = Math.min(TEX_SMALL_DENSITY_MAX, (TEX_MAX - 2 * TEX_PAD) / long,
+    Math.max(density, (TEX_SMALL - 2 * TEX_PAD) / long));
   const roundUp4 = (v) => Math.min(TEX_MAX, Math.max(16, Math.ceil(v / 4) * 4));
   return {
     left, top, k,
@@ -349,7 +410,7 @@ function drawGraticule(img, layout, value) {
     let prev = null;
     for (let t = 0; t <= 1000; ++t) {
       const p = sample(t / 1000);
-      if (p && prev && Math.hypot(p[0] - prev[0], p[1] - prev[1]) < 40 * k / 0.2) {
+      if (p && prev && Math.hypot(p[0] - prev[0], p[1] - prev[1]) < 20 * k * MAP.scale) {
         const len = Math.hypot(p[0] - prev[0], p[1] - prev[1]);
         const steps = Math.ceil(len * 4);
         for (let s = 0; s < steps; ++s) {
@@ -377,8 +438,7 @@ function placeName(name, dist, layout) {
   for (let cut = 1; cut < words.length; ++cut) layouts.push([words.slice(0, cut).join(' '), words.slice(cut).join(' ')]);
   if (words.length >= 3) layouts.push(words);
   // Summed-area table of pixels too close to the outline for text.
-  const size = Math.min(width, height) / k;
-  const clearance = Math.max(3, Math.min(4, size * 0.05) * k);
+  const clearance = Math.max(2, 0.8 * k);
   const sat = new Int32Array((width + 1) * (height + 1));
   for (let y = 0; y < height; ++y) {
     for (let x = 0; x < width; ++x) {
@@ -390,8 +450,9 @@ function placeName(name, dist, layout) {
   const cx = width / 2, cy = height / 2;
   const perSize = capHeightPerSize();
   let best = null;
-  for (let step = 24; step >= 0; --step) {
-    const capUnits = 5 * Math.pow(1.15, step);
+  for (let step = 30; step >= 0; --step) {
+    const capUnits = NAME_CAP_MIN * Math.pow(1.15, step);
+    if (capUnits > NAME_CAP_MAX) continue;
     const cap = capUnits * k;
     if (cap < 5) break; // too small to read even close up
     for (const lines of layouts) {
@@ -409,7 +470,7 @@ function placeName(name, dist, layout) {
           // middle; a name that the close-up (4:3 or wider) would cut comes last.
           const dx = Math.abs(x + bw / 2 - cx) / k, dy = Math.abs(y + bh / 2 - cy) / k;
           const cut = dx + bw / 2 / k > CLOSE_UP_HALF_WIDTH || dy + bh / 2 / k > CLOSE_UP_HALF_HEIGHT;
-          const score = Math.hypot(dx, dy) / (NAME_MAX_WIDTH / 5) - capUnits / 15 + (lines.length - 1) * 0.3 +
+          const score = Math.hypot(dx, dy) / (NAME_MAX_WIDTH / 5) - capUnits / 3 + (lines.length - 1) * 0.3 +
             (cut ? 1000 : 0);
           if (!best || score < best.score) best = { score, x, y, bw, bh, lines, cap, gap, halo };
         }
@@ -450,23 +511,36 @@ function drawName(img, width, placement, ink, paper) {
   }
 }
 
+// The texture is a grey mask that the lighting program turns into colours: white is the
+// state's fill, black its ink (outline and name), greys a mix of the two.
+const PAPER = 255, GRID = 228, LINE = 40, INK = 0;
+
 function renderTexture(name, rings, layout) {
-  const { width, height } = layout;
-  const PAPER = 246, GRID = 226, EDGE = 140, INK = 70;
+  const { width, height, k } = layout;
   const mask = rasterMask(rings, layout);
   const dist = distanceInside(mask, width, height);
+  // Near the outline the chamfer distance is replaced by the exact one, for an even line.
+  const pixRings = rings.map((r) => r.map(([x, y]) => layout.toPixel(x, y)));
+  const near = Math.max(1, LINE_HALF_WIDTH * k) + 2;
+  const exact = new Float64Array(dist);
+  for (let py = 0; py < height; ++py) {
+    for (let px = 0; px < width; ++px) {
+      const i = py * width + px;
+      if (mask[i] && dist[i] < near) exact[i] = minDistToRings(pixRings, px + 0.5, py + 0.5, near + 1);
+    }
+  }
   const img = new Uint8Array(width * height).fill(PAPER);
   drawGraticule(img, layout, GRID);
-  // A dark rim along the outline that fades inwards; outside pixels take the rim
-  // colour so texture filtering at the edge does not lighten it.
-  // Small states (the District) get a rim in proportion, or it would cover them.
-  const size = Math.min(layout.width, layout.height) / layout.k;
-  const rim = Math.max(1.5, Math.min(RIM_WIDTH, size * 0.03) * layout.k);
-  const fade = Math.max(3, Math.min(RIM_FADE, size * 0.1) * layout.k);
+  // The outline: a line of LINE_HALF_WIDTH inside the state, antialiased over one texel, so
+  // that two neighbours make one line of twice that width on their border. Pixels outside
+  // take the line's value so that filtering at the mesh's edge does not lighten it. Tiny
+  // states (the District) get a line in proportion, or it would cover them.
+  const size = Math.min(width, height) / k;
+  const half = Math.max(1, Math.min(LINE_HALF_WIDTH, size * 0.04) * k);
   for (let i = 0; i < img.length; ++i) {
-    const d = dist[i];
-    if (d <= rim) img[i] = EDGE;
-    else if (d < rim + fade) img[i] = Math.round(EDGE + (Math.max(img[i], PAPER - 8) - EDGE) * (d - rim) / fade);
+    const d = mask[i] ? exact[i] : 0;
+    const cover = Math.max(0, Math.min(1, half + 0.5 - d));
+    if (cover > 0) img[i] = Math.round(img[i] + (LINE - img[i]) * cover);
   }
   const placement = placeName(LABELS[name] || name, dist, layout);
   if (placement) drawName(img, width, placement, INK, PAPER);
@@ -478,16 +552,17 @@ function renderTexture(name, rings, layout) {
 
 // ---------------------------------------------------------------- materials
 
-const PARTY_COLOURS = {
-  Red: [0.86, 0.13, 0.11],
-  Purple: [0.58, 0.22, 0.74],
-  Blue: [0.13, 0.32, 0.90],
+// The fills, in sRGB: the party colours of the tally bar, a clear lead in the deep tone and a
+// narrow one (under 8 points, the tally's rule) in the bar's pale tone; the lighting program
+// picks the tone by the state's `narrow` parameter. The tie is a deep plum: a purple between
+// the sides that stays at least 20 (CIEDE2000) from both also under protanopia and
+// deuteranopia, where a lighter purple turns into the blue. Ink (outline and name) is
+// near-black on the red and blue tones and light on the plum, for at least 3:1 contrast.
+export const PARTY_TONES = {
+  Red: { fill: [206, 59, 53], pale: [233, 148, 143], ink: [20, 16, 16] },
+  Purple: { fill: [115, 45, 95], pale: [115, 45, 95], ink: [246, 240, 232] },
+  Blue: { fill: [49, 106, 207], pale: [138, 177, 235], ink: [16, 16, 24] },
 };
-// Share of the scene's ambient light a state reflects: low, so the spotlights stand out.
-const AMBIENT = 0.5;
-// Share of white in the light a state reflects, whatever its colour (the lighting program's
-// paper colour is the party colour plus this).
-const SHEEN = 0.3;
 
 export function fileStem(name) {
   return name.replace(/ /g, '_');
@@ -502,19 +577,36 @@ function materialScript(names) {
   out.push('');
   out.push(fs.readFileSync(path.join(HERE, 'state-base.material'), 'utf8').trimEnd());
   out.push('');
+  const colour = (rgb) => `"${rgb.map((v) => f(v / 255)).join(' ')} 1"`;
   for (const name of names) {
-    for (const [party, c] of Object.entries(PARTY_COLOURS)) {
+    for (const [party, tone] of Object.entries(PARTY_TONES)) {
       out.push(`material ${party}State${fileStem(name)} : VotescapeState`);
       out.push('{');
-      out.push(`    set $ambient "${c.map((v) => f(v * AMBIENT)).join(' ')}"`);
-      out.push(`    set $diffuse "${c.map(f).join(' ')}"`);
-      out.push(`    set $paper "${c.map((v) => f(v + SHEEN)).join(' ')} 1"`);
+      out.push(`    set $fill ${colour(tone.fill)}`);
+      out.push(`    set $pale ${colour(tone.pale)}`);
+      out.push(`    set $ink ${colour(tone.ink)}`);
       out.push(`    set $texture "${fileStem(name)}.png"`);
       out.push('}');
       out.push('');
     }
   }
   return out.join('\n');
+}
+
+// The tally bar's tied segment in the tied states' plum (the other segments already have the
+// party tones): 4x32, shaded from 1.13 of the colour at the top to 0.88 at the bottom like
+// the bar's other segments.
+function tiedBarPng() {
+  const png = new PNG({ width: 4, height: 32 });
+  for (let y = 0; y < 32; ++y) {
+    const shade = 1.13 - 0.25 * y / 31;
+    for (let x = 0; x < 4; ++x) {
+      const i = (y * 4 + x) * 4;
+      PARTY_TONES.Purple.fill.forEach((c, k) => { png.data[i + k] = Math.min(255, Math.round(c * shade)); });
+      png.data[i + 3] = 255;
+    }
+  }
+  return PNG.sync.write(png, { deflateLevel: 9 });
 }
 
 // ---------------------------------------------------------------- documents
@@ -553,25 +645,77 @@ function geometryDocument(states) {
 
 const MAP = {};
 
+// The topology's arcs in absolute projected coordinates, each simplified (Douglas-Peucker)
+// to within `tolerance`; shared borders are single arcs, so neighbours stay joined.
+function simplifiedTopology(topology, tolerance) {
+  const { scale, translate } = topology.transform;
+  const arcs = topology.arcs.map((arc) => {
+    let x = 0, y = 0;
+    const pts = arc.map(([dx, dy]) => { x += dx; y += dy; return [x * scale[0] + translate[0], y * scale[1] + translate[1]]; });
+    return tolerance > 0 ? douglasPeucker(pts, tolerance) : pts;
+  });
+  return { ...topology, transform: undefined, arcs };
+}
+
+function douglasPeucker(pts, tolerance) {
+  const keep = new Uint8Array(pts.length);
+  keep[0] = keep[pts.length - 1] = 1;
+  const stack = [[0, pts.length - 1]];
+  while (stack.length) {
+    const [from, to] = stack.pop();
+    let worst = -1, at = -1;
+    for (let i = from + 1; i < to; ++i) {
+      const d = distToSegment(pts[i][0], pts[i][1], pts[from], pts[to]);
+      if (d > worst) { worst = d; at = i; }
+    }
+    if (at >= 0 && worst > tolerance) { keep[at] = 1; stack.push([from, at], [at, to]); }
+  }
+  return pts.filter((_, i) => keep[i]);
+}
+
+const polygonsOf = (f) => (f.geometry.type === 'Polygon' ? [f.geometry.coordinates] : f.geometry.coordinates);
+
+// The largest scale (map units per projected unit) at which every point of the map lies within
+// the overview's view from every state's centre, less the margin.
+function overviewScale(features) {
+  const boxes = features.map((f) => {
+    let b = [Infinity, Infinity, -Infinity, -Infinity];
+    for (const poly of polygonsOf(f)) for (const [x, y] of poly[0]) {
+      b = [Math.min(b[0], x), Math.min(b[1], y), Math.max(b[2], x), Math.max(b[3], y)];
+    }
+    return b;
+  });
+  const all = boxes.reduce((a, b) => [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[2], b[2]), Math.max(a[3], b[3])]);
+  let dx = 0, dy = 0;
+  for (const b of boxes) {
+    const cx = (b[0] + b[2]) / 2, cy = (b[1] + b[3]) / 2;
+    dx = Math.max(dx, cx - all[0], all[2] - cx);
+    dy = Math.max(dy, cy - all[1], all[3] - cy);
+  }
+  const halfHeight = OVERVIEW_HEIGHT * FOV_HALF_TAN * (1 - OVERVIEW_MARGIN);
+  return Math.min(halfHeight * 4 / 3 / dx, halfHeight / dy);
+}
+
 function main() {
   const topology = readTopology();
-  const features = topojson.feature(topology, topology.objects.states).features;
+  const raw = topojson.feature(simplifiedTopology(topology, 0), topology.objects.states).features;
   let minx = Infinity, maxx = -Infinity, miny = Infinity, maxy = -Infinity;
-  for (const f of features) {
-    const polys = f.geometry.type === 'Polygon' ? [f.geometry.coordinates] : f.geometry.coordinates;
-    for (const poly of polys) for (const ring of poly) for (const [x, y] of ring) {
+  for (const f of raw) {
+    for (const poly of polygonsOf(f)) for (const ring of poly) for (const [x, y] of ring) {
       minx = Math.min(minx, x); maxx = Math.max(maxx, x); miny = Math.min(miny, y); maxy = Math.max(maxy, y);
     }
   }
-  Object.assign(MAP, { minx, maxx, miny, maxy, scale: MAP_SIZE / (maxx - minx) });
-  const toMap = ([x, y]) => [Math.round((x - minx) * MAP.scale), Math.round((maxy - y) * MAP.scale)];
+  // A hair under the exact scale, so rounding to whole units cannot push a point out.
+  const scale = overviewScale(raw) * 0.995;
+  Object.assign(MAP, { minx: minx - MAP_PAD / scale, maxx, miny, maxy: maxy + MAP_PAD / scale, scale });
+  const toMap = ([x, y]) => [Math.round((x - MAP.minx) * MAP.scale), Math.round((MAP.maxy - y) * MAP.scale)];
+  const features = topojson.feature(simplifiedTopology(topology, SIMPLIFY_TOLERANCE / scale), topology.objects.states).features;
 
   const states = [];
   for (const f of features) {
     const name = f.properties.name;
-    const polysIn = f.geometry.type === 'Polygon' ? [f.geometry.coordinates] : f.geometry.coordinates;
     const polygons = [];
-    for (const poly of polysIn) {
+    for (const poly of polygonsOf(f)) {
       const outer = cleanRing(poly[0].map(toMap));
       if (outer.length < 3 || Math.abs(signedArea(outer)) < MIN_RING_AREA) continue;
       const rings = [outer];
@@ -579,8 +723,11 @@ function main() {
         const h = cleanRing(hole.map(toMap));
         if (h.length >= 3 && Math.abs(signedArea(h)) >= MIN_RING_AREA) rings.push(h);
       }
-      polygons.push(rings.map((r) => densify(r, SPACING)));
+      polygons.push(rings);
     }
+    uncross(polygons.flat()); // edits the rings in place
+    for (let i = 0; i < polygons.length; ++i) polygons[i] = polygons[i].filter((r) => r.length >= 3).map((r) => densify(r, SPACING));
+    for (let i = polygons.length - 1; i >= 0; --i) if (!polygons[i].length) polygons.splice(i, 1);
     const { points, tris, method } = triangulate(name, polygons, SPACING);
     states.push({ name, polygons, points, tris, method });
   }
@@ -610,6 +757,7 @@ function main() {
   fs.writeFileSync(path.join(dataDir, 'VotescapePoint.xml'), geometry);
   fs.writeFileSync(path.join(dataDir, 'Votescape.xml'), pollDocument(names));
   fs.writeFileSync(path.join(matDir, 'states.material'), materialScript(names));
+  fs.writeFileSync(path.join(MEDIA, 'overlays', 'VotescapeTied.png'), tiedBarPng());
 
   // Report: sizes and triangle shape.
   let nPts = 0, nTris = 0, maxEdge = 0, minAngle = 180, slivers = 0;
@@ -631,6 +779,10 @@ function main() {
   const fallback = states.filter((s) => s.method !== 'cdt').map((s) => s.name);
   console.log(`states ${states.length}, points ${nPts}, triangles ${nTris}, longest edge ${maxEdge.toFixed(0)}, ` +
     `smallest angle ${minAngle.toFixed(2)}, slivers ${slivers}, earcut fallback [${fallback.join(', ')}]`);
+  // The projection maps one radian of the Earth (6371 km) to 1300 projected units.
+  const kmPerUnit = 6371 / 1300 / MAP.scale;
+  const span = states.reduce((b, s) => s.points.reduce((c, [x, y]) => [Math.min(c[0], x), Math.min(c[1], y), Math.max(c[2], x), Math.max(c[3], y)], b), [Infinity, Infinity, -Infinity, -Infinity]);
+  console.log(`scale: one map unit is ${kmPerUnit.toFixed(2)} km (Alaska at 0.35 of that); the map spans ${span.join('..')} (x0 y0 x1 y1)`);
   console.log(`VotescapePoint.xml ${(geometry.length / 1024 / 1024).toFixed(2)} MiB, textures ${(texBytes / 1024).toFixed(0)} KiB, ` +
     `${density.toFixed(3)} texels per map unit, ${(loadedBytes / 1024 / 1024).toFixed(1)} MiB once loaded with mipmaps`);
 }

@@ -7,13 +7,14 @@
 // Lights the pass does not use are black and add nothing. Only spotlights are handled,
 // and without attenuation: the scene has no other lights, and its spots do not fade.
 uniform sampler2D stateMap;
-uniform vec4 ambientColour;          // scene ambient times the material's ambient
-uniform vec4 diffuseColour;          // the material's diffuse: the party colour
+uniform vec4 fillColour;             // the material's colours, as the shipped program has them
+uniform vec4 paleColour;
+uniform vec4 inkColour;
+uniform vec4 narrow;                 // x: 1 for a narrow lead
 uniform vec4 lightPosition[8];       // view space
 uniform vec4 lightDirection[8];      // view space, unit length
 uniform vec4 lightDiffuse[8];
 uniform vec4 spotParams[8];          // cos(inner/2), cos(outer/2), falloff, 1
-uniform float sheen;                 // share of the light reflected whatever the colour
 
 varying vec3 viewPosition;
 varying vec3 viewNormal;
@@ -32,10 +33,12 @@ void main()
         float cone = clamp((rho - sp.y) / max(sp.x - sp.y, 1e-4), 0.0, 1.0);
         light += lightDiffuse[i].rgb * (facing * cone);
     }
-    // White light on coloured paper: mostly the paper's colour, a little white, so pools
-    // show as well on dark blue as on red.
-    vec3 paper = diffuseColour.rgb + vec3(sheen);
-    vec3 lit = min(ambientColour.rgb + paper * light, vec3(1.0));
-    vec4 texel = texture2D(stateMap, texCoord);
-    gl_FragColor = vec4(texel.rgb * lit, diffuseColour.a * texel.a);
+    // The states' colouring: mask to fill and ink, brightened within the hue.
+    vec3 fill = mix(fillColour.rgb, paleColour.rgb, clamp(narrow.x, 0.0, 1.0));
+    // Light moves the fill towards the brightest colour of its hue (the same colour scaled
+    // until a channel is full), never past it; ink stays ink, so names only gain contrast.
+    vec3 brightest = fill / max(max(fill.r, max(fill.g, fill.b)), 1e-3);
+    float lit = 1.0 - exp(-1.5 * dot(light, vec3(1.0 / 3.0)));
+    vec3 colour = mix(inkColour.rgb, mix(fill, brightest, lit), texture2D(stateMap, texCoord).r);
+    gl_FragColor = vec4(colour, 1.0);
 }
