@@ -8,6 +8,7 @@
 #include "scene/IStateEntity.h"
 #include "scene/LogFile.h"
 #include "scene/OverlayLayout.h"
+#include "scene/StateTextures.h"
 #include "simple/RefPtr.h"
 
 #include <memory>
@@ -122,6 +123,7 @@ private:
     DWORD m_lastFrameTick = 0; // start of the previous frame; 0 before the first
     CFrameRateDisplay m_frameRate; // shown with -fps only
     COverlayLayout m_overlayLayout;
+    CStateTextures m_stateTextures; // decoded on a worker, handed to the engine a frame at a time
     Simple::CRefPtr<IData> m_data;
     Simple::CRefPtr<IData> m_failedData;
     std::vector<Ogre::SceneNode*> m_lightNodes;

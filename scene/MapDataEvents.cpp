@@ -2,6 +2,7 @@
 #include "scene/Map.h"
 
 #include "scene/Keyframes.h"
+#include "scene/StateEntity.h"
 
 #include "simple/Log.h"
 #include "simple/SString.h"
@@ -10,6 +11,7 @@
 #include <OgreAnimationState.h>
 #include <OgreAnimationTrack.h>
 #include <OgreCamera.h>
+#include <OgreException.h>
 #include <OgreKeyFrame.h>
 #include <OgreSceneNode.h>
 
@@ -118,6 +120,17 @@ void CMap::OnStatesComplete(int count)
             }
         }
         m_stateEntities.push_back(entity);
+        try
+        {
+            m_stateTextures.Add(CStateEntity::MaterialName(name, democrat, republican));
+        }
+        catch (const Ogre::Exception& error)
+        {
+            // Without its texture file the state shows plain; the show goes on.
+            Simple::LogLine(Simple::FormatString("CMap - State texture of %s: %s", name.c_str(),
+                                                 error.getDescription().c_str())
+                                .c_str());
+        }
     }
 
     for (int i = 0; i < (int)m_lightAnimStates.size(); ++i)

@@ -83,6 +83,8 @@ CMap::CMap() = default;
 
 CMap::~CMap()
 {
+    // The texture worker decodes with the engine's codecs: it ends before anything else goes.
+    m_stateTextures.Stop();
     // No line of ours may reach the log manager once the root starts going, from this thread
     // or from the loader's worker.
     Simple::CloseLog();
@@ -434,6 +436,7 @@ void CMap::RenderFrame()
                 state->addTime(elapsed);
         }
         m_frameRate.FrameRendered(now);
+        m_stateTextures.FrameStarted();
         m_root->renderOneFrame();
         m_overlayLayout.FrameRendered();
     }
