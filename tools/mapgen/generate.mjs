@@ -559,9 +559,9 @@ function renderTexture(name, rings, layout) {
 // deuteranopia, where a lighter purple turns into the blue. Ink (outline and name) is
 // near-black on the red and blue tones and light on the plum, for at least 3:1 contrast.
 export const PARTY_TONES = {
-  Red: { fill: [206, 59, 53], pale: [233, 148, 143], ink: [20, 16, 16] },
+  Red: { fill: [206, 59, 53], pale: [233, 148, 143], ink: [0, 0, 0] },
   Purple: { fill: [115, 45, 95], pale: [115, 45, 95], ink: [246, 240, 232] },
-  Blue: { fill: [49, 106, 207], pale: [138, 177, 235], ink: [16, 16, 24] },
+  Blue: { fill: [49, 106, 207], pale: [138, 177, 235], ink: [0, 0, 0] },
 };
 
 export function fileStem(name) {
