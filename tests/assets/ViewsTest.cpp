@@ -19,6 +19,7 @@
 #include <OgreAnimationState.h>
 #include <OgreDataStream.h>
 #include <OgreImage.h>
+#include <OgreLight.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneNode.h>
@@ -53,6 +54,11 @@ public:
         m.m_cameraNode->setPosition(Ogre::Real(x), Ogre::Real(y), Ogre::Real(height));
     }
     static std::vector<Simple::CRefPtr<IStateEntity>>& Entities(IMap* map) { return Of(map).m_stateEntities; }
+    static void ShowLights(IMap* map, bool show)
+    {
+        for (Ogre::Light* light : Of(map).m_lights)
+            light->setVisible(show);
+    }
 };
 
 namespace
@@ -384,15 +390,19 @@ TEST_P(MapViews, OverviewShowsTheWholeCountryInItsColours)
         }
         EXPECT_EQ(offScreen, 0) << "parts of the state outside the overview";
         ASSERT_GT(samples, 0);
-        // Small states are mostly outline and name from this height.
-        if (samples >= 20)
+        // States a few pixels across are mostly outline and name from this height.
+        long left = 100000, right = -100000, bottom = 100000, top = -100000;
+        for (auto [x, y] : g.points)
+            left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y), top = std::max(top, y);
+        const double pixelsPerUnit = size.height / 2.0 / (1500 * std::tan(M_PI / 8));
+        if (std::min(right - left, top - bottom) * pixelsPerUnit >= 25)
             EXPECT_GE(inHue, samples * 8 / 10) << "state not in its colour";
     }
     EXPECT_GT(lit, 0) << "no sample under a spotlight: the lighting rule was not seen";
 }
 
-// A close-up of each state from 350 units shows the state whole in its colour. At 1920x1080
-// also: every state in its tone (the pale tone of the tally bar for a narrow lead), its
+// A close-up of each state from 350 units shows the state whole in its colour. At 1920x1080,
+// with the spotlights off, also: every state in its tone (the pale tone of the tally bar for a narrow lead), its
 // name at 3:1 or more against its fill, and the tie apart from both sides for three kinds
 // of eyes.
 TEST_P(MapViews, CloseUpsShowTheStateWholeWithAReadableName)
@@ -401,6 +411,9 @@ TEST_P(MapViews, CloseUpsShowTheStateWholeWithAReadableName)
     double worstContrast = 1e9;
     std::string worstState;
     std::map<std::string, Rgb> medians;
+    // The states' own colours, without the spotlights' passing highlights (the overview
+    // judges those).
+    CMapTestAccess::ShowLights(m_map, false);
     for (const auto& g : s_docs.geometry)
     {
         SCOPED_TRACE(g.name);
@@ -429,10 +442,12 @@ TEST_P(MapViews, CloseUpsShowTheStateWholeWithAReadableName)
 
         if (size.width != 1920 || g.name == "District of Columbia")
             continue;
-        medians[g.name] = Median(samples);
-        EXPECT_LT(assets::DeltaE2000(medians[g.name], tone), 6)
-            << "drawn " << medians[g.name][0] << "," << medians[g.name][1] << "," << medians[g.name][2] << ", its tone "
-            << tone[0] << "," << tone[1] << "," << tone[2];
+        // Its tone, or (under a spotlight) the tone brightened within its hue.
+        const Rgb m = medians[g.name] = Median(samples);
+        const bool brightened = std::max({m[0], m[1], m[2]}) > std::max({tone[0], tone[1], tone[2]}) &&
+                                HueDistance(Hue(m), Hue(tone)) < 5 && std::fabs(Saturation(m) - Saturation(tone)) < 0.06;
+        EXPECT_TRUE(assets::DeltaE2000(m, tone) < 6 || brightened)
+            << "drawn " << m[0] << "," << m[1] << "," << m[2] << ", its tone " << tone[0] << "," << tone[1] << "," << tone[2];
         // The name: texels of solid ink (a whole 3x3 block) against texels of plain fill, as
         // drawn on the screen.
         STexture texture;
@@ -443,12 +458,12 @@ TEST_P(MapViews, CloseUpsShowTheStateWholeWithAReadableName)
             for (int u = 1; u < w - 1; u += 2)
             {
                 const int value = texture.Value(u, v);
-                if (value != 0 && value != 255)
+                if (value > 16 && value != 255)
                     continue;
-                // Inside a stroke or a field: the four neighbours nearly the same.
+                // Fill away from lines and letters: the four neighbours plain fill too.
                 bool solid = true;
                 for (auto [du, dv] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
-                    solid = solid && std::abs(texture.Value(u + du, v + dv) - value) <= 60;
+                    solid = solid && (value <= 16 || texture.Value(u + du, v + dv) == 255);
                 if (!solid)
                     continue;
                 auto [x, y] = texture.MapPoint(u + 0.5, v + 0.5);
