@@ -396,7 +396,9 @@ TEST_P(MapViews, OverviewShowsTheWholeCountryInItsColours)
             left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y), top = std::max(top, y);
         const double pixelsPerUnit = size.height / 2.0 / (1500 * std::tan(M_PI / 8));
         if (std::min(right - left, top - bottom) * pixelsPerUnit >= 25)
+        {
             EXPECT_GE(inHue, samples * 8 / 10) << "state not in its colour";
+        }
     }
     EXPECT_GT(lit, 0) << "no sample under a spotlight: the lighting rule was not seen";
 }
