@@ -21,8 +21,10 @@
 #include "data/IData.h"
 
 #include "data/DataFormats.h"
+#include "data/ReadFailure.h"
 #include "data/XMLDocument.h"
 #include "simple/AtomicFile.h"
+#include "simple/ErrorBox.h"
 #include "simple/Log.h"
 #include "simple/PostableObject.h"
 #include "simple/SString.h"
@@ -465,6 +467,7 @@ bool CLoad::Download()
 HRESULT CLoad::LoadFiles()
 {
     XMLDocument document;
+    const std::string* reading = &pollPath;
     try
     {
         document.ParseFile(pollPath.c_str());
@@ -475,6 +478,7 @@ HRESULT CLoad::LoadFiles()
             document.Close();
             return hr;
         }
+        reading = &geometryPath;
         document.ParseFile(geometryPath.c_str());
         Simple::LogLine(Simple::FormatString("Votescape::CData Reading File %s", geometryPath.c_str()).c_str());
         hr = ReadGeometryDocument(document, *this);
@@ -485,7 +489,8 @@ HRESULT CLoad::LoadFiles()
     {
         Simple::SString line = Simple::FormatString("Votescape::CData An exception has occured : %02X", e.code);
         Simple::LogLine(line.c_str());
-        MessageBoxA(nullptr, e.text.c_str(), line.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        // In the user's words, above the saver window (never in a preview).
+        Simple::ShowErrorBox(DescribeReadFailure(e, *reading).c_str(), "Votescape");
         document.Close();
         return E_FAIL;
     }

@@ -1,5 +1,7 @@
 #include "data/XMLDocument.h"
 
+#include "simple/Files.h"
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -191,7 +193,7 @@ void XMLDocument::ParseFile(const char* path)
 {
     CParsing parsing(this);
     BeginParse();
-    file = std::fopen(path, "r");
+    file = Simple::OpenFile(path, "r"); // a UTF-8 path, as every narrow string
     if (!file)
         throw XMLException(FILE_ERROR, 0, "");
     // Pieces of 256 bytes, read straight into the parser's own buffer.

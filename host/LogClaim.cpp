@@ -1,23 +1,13 @@
 #include "host/LogClaim.h"
 
+#include "simple/Files.h"
 #include "simple/SString.h"
-
-#include <vector>
 
 namespace
 {
 
 const int kMostLogs = 16;
 HANDLE g_claim = INVALID_HANDLE_VALUE;
-
-std::vector<WCHAR> ToWide(const std::string& narrow)
-{
-    int size = MultiByteToWideChar(CP_THREAD_ACP, 0, narrow.c_str(), -1, nullptr, 0);
-    std::vector<WCHAR> wide(size > 0 ? (size_t)size : 1, 0);
-    if (size > 0)
-        MultiByteToWideChar(CP_THREAD_ACP, 0, narrow.c_str(), -1, wide.data(), size);
-    return wide;
-}
 
 // Votescape.log, Votescape-2.log, ...
 std::string Numbered(const std::string& path, int number)
@@ -35,8 +25,10 @@ std::string Numbered(const std::string& path, int number)
 // the engine writing the file through a handle of its own.
 bool Claim(const std::string& path, HANDLE* claim)
 {
-    std::vector<WCHAR> wide = ToWide(path);
-    HANDLE file = CreateFileW(wide.data(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    Simple::WideText wide = Simple::WideFromUtf8(path.c_str());
+    if (wide.empty())
+        return false;
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;

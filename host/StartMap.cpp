@@ -2,6 +2,7 @@
 #include "host/HostState.h"
 #include "host/LogClaim.h"
 #include "host/StartupReport.h"
+#include "simple/Files.h"
 #include "simple/Random.h"
 #include "simple/SString.h"
 
@@ -21,19 +22,6 @@ const WCHAR* const kAppDataFiles[] = {
 };
 const int kFileCount = sizeof(kAppDataFiles) / sizeof(kAppDataFiles[0]);
 const int kLogFileIndex = 2;
-
-std::string ToNarrow(const WCHAR* wide)
-{
-    if (!wide)
-        return std::string();
-    int size = WideCharToMultiByte(CP_THREAD_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0)
-        return std::string();
-    std::string narrow((size_t)size, '\0');
-    WideCharToMultiByte(CP_THREAD_ACP, 0, wide, -1, &narrow[0], size, nullptr, nullptr);
-    narrow.resize((size_t)size - 1);
-    return narrow;
-}
 
 } // namespace
 
@@ -61,9 +49,11 @@ void StartMap(HWND window)
         }
     }
 
+    // UTF-8, as every narrow string of the system: a name outside the system code page (a
+    // user Łukasz, a folder in Cyrillic) keeps its characters.
     std::string narrow[kFileCount];
     for (int i = 0; i < kFileCount; ++i)
-        narrow[i] = ToNarrow(paths[i]);
+        narrow[i] = Simple::Utf8FromWide(paths[i]);
     // Savers running side by side (one per monitor) each keep a whole log of their own.
     narrow[kLogFileIndex] = ClaimLogFile(narrow[kLogFileIndex]);
 

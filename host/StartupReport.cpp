@@ -1,5 +1,7 @@
 #include "host/StartupReport.h"
 
+#include "simple/Files.h"
+
 #include <cstdio>
 #include <ctime>
 
@@ -26,7 +28,7 @@ void ReportStartupFailure(const std::string& logFile, const char* detail)
     else
         std::fprintf(stderr, "Votescape: %s\n", kFailureLine);
 
-    std::FILE* file = logFile.empty() ? nullptr : std::fopen(logFile.c_str(), "a");
+    std::FILE* file = logFile.empty() ? nullptr : Simple::OpenFile(logFile.c_str(), "a");
     if (!file)
         return;
     if (detail)

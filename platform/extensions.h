@@ -9,6 +9,8 @@
 #include "platform/win_types.h"
 #endif
 
+#include <string>
+
 // The value scene set-up hands the engine as "externalWindowHandle": the native window the
 // engine renders into. On Windows the HWND itself (window handles keep their value in 32
 // bits, shared with 32-bit processes); on X11 the X window id. 0 for a window that does not
@@ -28,3 +30,14 @@ UINT WINAPI ScreenSaverFrameInterval(UINT defaultMs);
 // the failure SHGetSpecialFolderLocation or SHGetPathFromIDListW led to; names where this
 // platform looks for it. Any thread.
 const char* ApplicationDataFolderFailure(HRESULT result);
+
+// The form of a path (UTF-8, as every narrow string of the system) under which the engine
+// finds the file. The engine opens files, plug-ins and folders through the narrow calls of
+// the C run-time and of the system. On POSIX they take UTF-8: the path as it stands. On
+// Windows they read the system code page, which may not spell a name (Łukasz under code page
+// 1252, Cyrillic or Chinese under any Western one: question marks or look-alikes that name
+// another file), so there: the path in the code page when it spells it exactly; else the
+// short (8.3) names of the part that exists, which are ASCII, with the rest in the code page;
+// else (no short names on that volume) the path as it stands, so that the engine's complaint
+// names the real file. Any thread.
+std::string EngineFilePath(const char* path);

@@ -6,6 +6,8 @@
 
 #include "platform/win_types.h"
 
+#include <cstdio>
+
 // --- Time ---------------------------------------------------------------------------------
 
 // Milliseconds since an arbitrary start, from CLOCK_MONOTONIC, truncated to 32 bits (it wraps
@@ -129,6 +131,10 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
 // a range locked elsewhere fails with ERROR_LOCK_VIOLATION. An exclusive lock needs a handle
 // opened with GENERIC_WRITE (a POSIX rule; Windows also takes GENERIC_READ). Any thread.
 BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytesLow, DWORD bytesHigh, LPOVERLAPPED overlapped);
+
+// The C run-time's _wfopen: fopen of the file a UTF-16 path names ('\' read as a separator,
+// as above). Any thread.
+std::FILE* _wfopen(LPCWSTR path, LPCWSTR mode);
 
 // --- Text ---------------------------------------------------------------------------------
 

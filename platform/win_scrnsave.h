@@ -28,3 +28,7 @@ LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPAR
 // Set before the saver window exists; read on the window thread.
 extern HINSTANCE hMainInstance;
 extern BOOL fChildPreview;
+
+// The saver window, from its first message (WM_NCCREATE) until it is gone; null before and
+// after. The owner of the boxes the system shows. Window thread.
+extern HWND hMainWindow;

@@ -334,6 +334,7 @@ void InitCommonControls();
 #define MB_OK 0x00000000L
 #define MB_ICONERROR 0x00000010L
 #define MB_TASKMODAL 0x00002000L
+#define MB_SETFOREGROUND 0x00010000L
 
 // Writes caption and text to standard error, always. Also shows a real modal box (text, an
 // OK button; Return, Escape, Space or a click on OK closes it) when the saver has a window of
@@ -342,6 +343,9 @@ void InitCommonControls();
 // get no input (task-modal whatever the type); a WM_QUIT ends it and is posted again. Owner
 // and type are otherwise ignored. Returns IDOK. Any thread.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+// The same with UTF-16 texts (UTF-8 on the way to standard error and the box). Any thread.
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 // --- Ours: GetNativeWindowHandle --------------------------------------------------------------
 #include "platform/extensions.h"

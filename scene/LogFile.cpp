@@ -1,8 +1,10 @@
 #include "scene/LogFile.h"
 
 #include <ctime>
+#include <filesystem>
 
-CLogFile::CLogFile(const std::string& path) : m_file(path, std::ios::out | std::ios::trunc)
+// The path is UTF-8; on Windows the stream opens it through the wide calls.
+CLogFile::CLogFile(const std::string& path) : m_file(std::filesystem::u8path(path), std::ios::out | std::ios::trunc)
 {
 }
 

@@ -1,8 +1,11 @@
 // Construction, engine set-up, the per-frame update and teardown of the map.
 #include "scene/Map.h"
 
+#include "scene/EnginePlugins.h"
+#include "scene/SetupFailure.h"
 #include "scene/StateLighting.h"
 
+#include "simple/ErrorBox.h"
 #include "simple/Log.h"
 #include "simple/Random.h"
 #include "simple/SString.h"
@@ -201,7 +204,8 @@ HRESULT CMap::Initialize(int width, int height, const char* pluginFile, const ch
         Simple::SString line = Simple::FormatString("CMap - An exception has occured : %s",
                                                     error.getFullDescription().c_str());
         Simple::LogLine(line.c_str());
-        MessageBoxA(nullptr, error.getDescription().c_str(), line.c_str(), MB_TASKMODAL | MB_ICONERROR);
+        // In the user's words, above the saver window (never in a preview).
+        Simple::ShowErrorBox(DescribeSetupFailure(error).c_str(), kFailureCaption);
     }
 
     return StartDataLoader();
@@ -218,10 +222,12 @@ HRESULT CMap::SetupRoot(const char* pluginFile, const char* configFile, const ch
         m_logFile = std::make_unique<CLogFile>(logFile ? logFile : "");
         m_logManager->createLog(logFile ? logFile : "", true, false, true)->addListener(m_logFile.get());
     }
-    m_root = OGRE_NEW Ogre::Root(pluginFile ? pluginFile : "", configFile ? configFile : "",
-                                 logFile ? logFile : "");
+    // The paths are UTF-8; the engine gets forms it can open. It loads no plug-ins itself:
+    // the plug-in file names their folder in UTF-8 too (LoadEnginePlugins).
+    m_root = OGRE_NEW Ogre::Root("", EngineFilePath(configFile), EngineFilePath(logFile));
     if (!m_root)
         return E_FAIL;
+    LoadEnginePlugins(*m_root, pluginFile ? pluginFile : "");
     Simple::OpenLog(Ogre::LogManager::getSingletonPtr());
     // Registers the overlay and font script loaders, so that resource initialisation parses
     // the overlay definitions.
@@ -232,18 +238,21 @@ HRESULT CMap::SetupRoot(const char* pluginFile, const char* configFile, const ch
 void CMap::SetupResources(const char* resourcesFile)
 {
     Ogre::ConfigFile file;
-    file.load(resourcesFile ? resourcesFile : "", "\t:=", true);
+    file.load(EngineFilePath(resourcesFile), "\t:=", true);
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     for (const auto& section : file.getSettingsBySection())
     {
         for (const auto& setting : section.second)
         {
+            // A folder (UTF-8 in the file) reaches the engine in a form it can open.
+            std::string location = setting.first == "FileSystem" ? EngineFilePath(setting.second.c_str())
+                                                                 : setting.second;
             // The engine takes a folder that is not there without a word, and set-up fails
             // much later for want of what it held: say so now.
-            if (setting.first == "FileSystem" && !Ogre::FileSystemLayer::fileExists(setting.second))
+            if (setting.first == "FileSystem" && !Ogre::FileSystemLayer::fileExists(location))
                 Simple::LogLine(Simple::FormatString("CMap - Resource location %s does not exist",
                                                      setting.second.c_str()).c_str());
-            groups.addResourceLocation(setting.second, setting.first, section.first, false);
+            groups.addResourceLocation(location, setting.first, section.first, false);
         }
     }
 }

@@ -1,12 +1,14 @@
-// GetFileAttributesW and CreateDirectoryW over stat() and mkdir(); file handles that hold
+// GetFileAttributesW, CreateDirectoryW and _wfopen over stat(), mkdir() and fopen(); file handles that hold
 // locks. Paths arrive in UTF-16 in
 // the Windows manner, so '\' is read as a separator and written to the file system as '/'
 // (a Windows path cannot contain a '\' in a name, so nothing is lost). errno becomes the
 // Windows error codes the callers test for.
 #include "platform/kernel/objects.h"
+#include "platform/extensions.h"
 #include "platform/win_kernel.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -190,4 +192,22 @@ BOOL LockFileEx(HANDLE file, DWORD flags, DWORD, DWORD bytesLow, DWORD bytesHigh
     }
     object->Release();
     return locked;
+}
+
+std::FILE* _wfopen(LPCWSTR path, LPCWSTR mode)
+{
+    std::string native, narrowMode;
+    if (!ToNativePath(path, native) || !mode)
+    {
+        errno = EINVAL;
+        return nullptr;
+    }
+    for (LPCWSTR c = mode; *c; ++c)
+        narrowMode += char(*c); // "r", "wb", "a+": ASCII
+    return std::fopen(native.c_str(), narrowMode.c_str());
+}
+
+std::string EngineFilePath(const char* path)
+{
+    return path ? path : "";
 }

@@ -231,3 +231,20 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT)
         platform::RunBox(text, caption);
     return IDOK;
 }
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
+{
+    auto narrow = [](LPCWSTR wide) {
+        std::string out;
+        int size = wide ? WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr) : 0;
+        if (size > 1)
+        {
+            out.assign(size_t(size), '\0');
+            WideCharToMultiByte(CP_UTF8, 0, wide, -1, &out[0], size, nullptr, nullptr);
+            out.resize(size_t(size) - 1);
+        }
+        return out;
+    };
+    std::string narrowText = narrow(text), narrowCaption = narrow(caption);
+    return MessageBoxA(owner, text ? narrowText.c_str() : nullptr, caption ? narrowCaption.c_str() : nullptr, type);
+}

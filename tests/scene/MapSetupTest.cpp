@@ -1,6 +1,7 @@
 // Engine set-up, the frame clock and teardown, read back from the engine and the log.
 #include "tests/scene/SceneFixture.h"
 
+#include "scene/SetupFailure.h"
 #include "simple/Log.h"
 
 #include <OgreAnimation.h>
@@ -249,4 +250,33 @@ TEST(MapSetUp, AWindowWithoutAnXWindowFailsInsteadOfOpeningOneOfItsOwn)
     ExpectOurLines(LogLines(),
                    {"Votescape::Created Root", "Votescape::Created Resources", "Votescape::Created Render System"});
     DestroyWindow(hidden);
+}
+
+// What the user reads about an engine failure: an OpenGL too old for the engine gets one
+// sentence with the version and the remedy; nothing the box shows carries the engine's
+// source file, line or function (the build machine's path).
+TEST(SetupFailure, SaysWhatIsMissingInTheUsersWordsWithoutSourcePaths)
+{
+    const char* source = "/root/.cache/votescape-windows/src/OgreGLRenderSystem.cpp";
+    const struct
+    {
+        Ogre::RenderingAPIException error;
+        const char* says;
+    } cases[] = {
+        {{Ogre::Exception::ERR_RENDERINGAPI_ERROR, "OpenGL 1.5 is not supported", "GLRenderSystem::initialiseContext",
+          source, 1166},
+         "Votescape needs OpenGL 1.5 or later, which this computer's graphics driver does not offer"},
+        {{Ogre::Exception::ERR_RENDERINGAPI_ERROR, "MultiRenderTarget is not supported", "GLRenderSystem", source, 1180},
+         "Votescape could not start the map: MultiRenderTarget is not supported."},
+        {{Ogre::Exception::ERR_RENDERINGAPI_ERROR, "OpenGL X is not supported", "GLRenderSystem", source, 1},
+         "Votescape could not start the map: OpenGL X is not supported."},
+    };
+    for (const auto& c : cases)
+    {
+        std::string text = DescribeSetupFailure(c.error);
+        EXPECT_EQ(text.rfind(c.says, 0), 0u) << text;
+        EXPECT_EQ(text.find(".cpp"), std::string::npos) << text;
+        EXPECT_EQ(text.find("GLRenderSystem"), std::string::npos) << text;
+    }
+    EXPECT_STREQ(kFailureCaption, "Votescape");
 }

@@ -7,6 +7,7 @@
 
 HINSTANCE hMainInstance = nullptr;
 BOOL fChildPreview = FALSE;
+HWND hMainWindow = nullptr;
 
 namespace platform
 {
@@ -31,6 +32,7 @@ LRESULT CALLBACK SaverClassProc(HWND window, UINT message, WPARAM wParam, LPARAM
     if (message == WM_NCCREATE)
     {
         g_window = window;
+        hMainWindow = window;
         g_closeRule = CCloseOnInput(g_mode);
         POINT start;
         if (GetCursorPos(&start))
@@ -50,7 +52,7 @@ LRESULT CALLBACK SaverClassProc(HWND window, UINT message, WPARAM wParam, LPARAM
     if (message == WM_DESTROY)
         PostQuitMessage(0); // ScreenSaverProc has released what it held; the loop ends
     if (message == WM_NCDESTROY)
-        g_window = nullptr;
+        g_window = hMainWindow = nullptr;
     return result;
 }
 

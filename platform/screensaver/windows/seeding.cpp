@@ -54,14 +54,20 @@ public:
         return plain ? EEntry::File : EEntry::Other;
     }
 
-    // The engine reads its configuration in the ANSI code page, as the host hands it paths.
+    // The engine files name the real folders in UTF-8, as every narrow string of the system,
+    // whatever the system code page; set-up hands them to the engine in a form it can open
+    // (EngineFilePath). A file an older saver wrote in the code page reads as a folder that
+    // is not there, and is renewed.
     bool IsFolder(const std::string& engineText) override
     {
-        DWORD attributes = GetFileAttributesA(engineText.c_str());
+        std::wstring wide = Wide(engineText);
+        if (wide.empty() || Narrow(wide, CP_UTF8) != engineText)
+            return false; // not UTF-8
+        DWORD attributes = GetFileAttributesW(wide.c_str());
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     }
 
-    std::string EngineText(const std::string& folder) override { return Narrow(Wide(folder), CP_ACP); }
+    std::string EngineText(const std::string& folder) override { return folder; }
 
     bool MakeFolders(const std::string& path) override
     {

@@ -1,0 +1,18 @@
+#include "simple/ErrorBox.h"
+
+#include "platform/win32.h"
+#include "simple/Files.h"
+
+namespace Simple
+{
+
+void ShowErrorBox(const char* text, const char* caption)
+{
+    if (fChildPreview)
+        return;
+    WideText wideText = WideFromUtf8(text);
+    WideText wideCaption = WideFromUtf8(caption);
+    MessageBoxW(hMainWindow, wideText.c_str(), wideCaption.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+}
+
+} // namespace Simple
