@@ -5,6 +5,7 @@
 // Windows program (saver_probe.exe) that looks at its windows from inside Wine.
 #include "../data/TestHttpServer.h"
 #include "../e2e/Harness.h"
+#include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestCa.h"
 
@@ -13,6 +14,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -508,6 +511,256 @@ TEST_F(WineSaver, TheFeedIsDownloadedOverHttpsWithACaTrustedInThePrefixOnly)
     Shot("wine-feed-https");
     support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool key space 2>&1");
     EXPECT_EQ(saver.Wait(20s), 0) << saver.Stderr();
+}
+
+// --- Names outside the system code page, errors, early input -------------------------------
+
+std::string DriveC()
+{
+    return g_world->prefix.Path() + "/drive_c";
+}
+
+// The Unix path of a path on drive C: ("C:\\a\\b" gives <prefix>/drive_c/a/b).
+std::string OnDriveC(const std::string& windowsPath)
+{
+    return DriveC() + support::ReplaceAll(windowsPath.substr(2), "\\", "/");
+}
+
+// The Roaming folder of the prefix's own user (named after the Unix user).
+std::string RootRoaming()
+{
+    std::error_code ignored;
+    for (const auto& user : std::filesystem::directory_iterator(DriveC() + "/users", ignored))
+    {
+        std::string name = user.path().filename().string();
+        if (name != "Public" && name != "Łukasz" && std::filesystem::exists(user.path() / "AppData/Roaming"))
+            return user.path().string() + "/AppData/Roaming";
+    }
+    return std::string();
+}
+
+// Runs a command of Wine's (reg, ...) in the prefix, with UTF-8 arguments.
+void RunInWine(const std::string& arguments)
+{
+    support::RunAndCapture(g_world->Shell() + "LANG=C.UTF-8 LC_ALL=C.UTF-8 " + kWine + " " + arguments + " >/dev/null 2>&1");
+}
+
+const char kShellFolders[] = "'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders'";
+
+// The user's Roaming folder moved to another one for as long as it lives, as a user whose
+// profile has that name has it.
+class RoamingFolder
+{
+public:
+    explicit RoamingFolder(const std::string& windowsPath) : m_profile(OnDriveC(windowsPath.substr(0, windowsPath.find("\\AppData"))))
+    {
+        std::filesystem::create_directories(OnDriveC(windowsPath));
+        RunInWine(std::string("reg add ") + kShellFolders + " /v AppData /t REG_EXPAND_SZ /d " + Quote(windowsPath) +
+                  " /f");
+    }
+    ~RoamingFolder()
+    {
+        RunInWine(std::string("reg add ") + kShellFolders +
+                  " /v AppData /t REG_EXPAND_SZ /d '%USERPROFILE%\\AppData\\Roaming' /f");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_profile, ignored); // the other tests look for the one user's
+    }
+
+private:
+    std::string m_profile;
+};
+
+// The saver's folder copied to a folder of drive C: for as long as it lives.
+class SaverCopy
+{
+public:
+    explicit SaverCopy(const std::string& windowsPath) : m_unix(OnDriveC(windowsPath))
+    {
+        std::filesystem::remove_all(m_unix);
+        std::filesystem::create_directories(std::filesystem::path(m_unix).parent_path());
+        std::filesystem::copy(Folder(), m_unix, std::filesystem::copy_options::recursive);
+    }
+    ~SaverCopy()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_unix, ignored);
+    }
+
+private:
+    std::string m_unix;
+};
+
+std::map<std::string, std::string> EnvironmentWith(const std::map<std::string, std::string>& extra)
+{
+    std::map<std::string, std::string> environment = g_world->Environment();
+    environment["LANG"] = "C.UTF-8"; // Wine reads the UTF-8 paths of its command line
+    for (const auto& [name, value] : extra)
+        environment[name] = value;
+    return environment;
+}
+
+// The folder a previous test seeded names another saver's folder that is still there, so it
+// would be kept: every test here starts from none.
+void ForgetApplicationData(const std::string& roaming)
+{
+    std::filesystem::remove_all(roaming + "/Quillmere");
+}
+
+// A user named Łukasz (code page 1252 has no Ł: the lossy form is "Lukasz"), the saver under
+// a Cyrillic folder in Program Files, and under a Chinese one: the map is drawn, the log is
+// beside the seeded files, and the engine files name the real folders in UTF-8.
+TEST_F(WineSaver, AnyUserNameAndAnyFolderDrawTheMap)
+{
+    const std::string buildFolder = "Z:" + support::ReplaceAll(Folder(), "/", "\\");
+    const struct
+    {
+        const char* name;
+        std::string roaming; // the user's Roaming folder (Windows path), empty: the prefix's
+        std::string saver;   // the saver's folder (Windows path), empty: the build's
+    } cases[] = {
+        {"user Łukasz", "C:\\users\\Łukasz\\AppData\\Roaming", ""},
+        {"Cyrillic folder", "", "C:\\Program Files\\Карта выборов"},
+        {"Chinese folder", "", "C:\\Program Files\\选举地图"},
+    };
+    support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool mousemove 512 384 2>&1");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<RoamingFolder> roaming;
+        if (!c.roaming.empty())
+            roaming = std::make_unique<RoamingFolder>(c.roaming);
+        std::unique_ptr<SaverCopy> copy;
+        if (!c.saver.empty())
+            copy = std::make_unique<SaverCopy>(c.saver);
+        const std::string roamingUnix = c.roaming.empty() ? RootRoaming() : OnDriveC(c.roaming);
+        const std::string appData = roamingUnix + "/Quillmere/Votescape";
+        const std::string saverFolder = c.saver.empty() ? buildFolder : c.saver;
+        ForgetApplicationData(roamingUnix);
+
+        std::string scr = c.saver.empty() ? Scr() : c.saver + "\\votescape.scr";
+        e2e::Saver saver({scr, "/s"}, EnvironmentWith({}), kWine);
+        ASSERT_TRUE(e2e::WaitForLogLine(appData + "/Votescape.log", "OnMessage : STATES_COMPLETE", 180s))
+            << appData << "\n" << e2e::ReadFile(appData + "/Votescape.log") << saver.Stderr();
+        ExpectStartedAndLoaded(e2e::LogLines(appData + "/Votescape.log"));
+        for (const char* file : {"plugins.cfg", "ogre.cfg", "resources.cfg", "Votescape.xml", "VotescapePoint.xml"})
+            EXPECT_TRUE(std::filesystem::exists(appData + "/" + file)) << file;
+        std::string plugins = e2e::ReadFile(appData + "/plugins.cfg");
+        size_t folder = plugins.find("PluginFolder=" + saverFolder);
+        ASSERT_NE(folder, std::string::npos) << plugins;
+        EXPECT_NE(std::string("\r\n").find(plugins[folder + 13 + saverFolder.size()]), std::string::npos) << plugins;
+        EXPECT_NE(e2e::ReadFile(appData + "/resources.cfg").find("FileSystem=" + saverFolder + "\\media/overlays"),
+                  std::string::npos)
+            << e2e::ReadFile(appData + "/resources.cfg");
+        EXPECT_FALSE(std::filesystem::exists(DriveC() + "/users/Lukasz")) << "a look-alike folder";
+
+        std::this_thread::sleep_for(3s);
+        std::string shot = Shot("wine-international-" + std::to_string(&c - cases));
+        EXPECT_GT(CountColours(shot).red, 2000) << shot;
+        support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool key space 2>&1");
+        EXPECT_EQ(saver.Wait(20s), 0) << saver.Stderr();
+    }
+}
+
+// An error during start-up, in full screen and in the preview: a local document with a
+// stray '<' (no data server answers, so the saver reads it), and an OpenGL older than the
+// engine's 1.5 (what Windows' own driver offers in many virtual machines).
+struct StartupError
+{
+    const char* name;
+    std::map<std::string, std::string> environment;
+    bool brokenDocument;
+    const char* boxSays; // in the box's text
+    const char* logSays; // in the log
+};
+
+const StartupError kStartupErrors[] = {
+    {"broken document", {}, true, "Votescape.xml: it is damaged near line", "Votescape::CData An exception has occured : 03"},
+    {"old OpenGL", {{"MESA_GL_VERSION_OVERRIDE", "1.1"}}, false, "Votescape needs OpenGL 1.5 or later",
+     "OpenGL 1.5 is not supported"},
+};
+
+void PrepareStartupError(const StartupError& error)
+{
+    const std::string appData = RootRoaming() + "/Quillmere/Votescape";
+    ForgetApplicationData(RootRoaming());
+    if (!error.brokenDocument)
+        return;
+    std::string document = e2e::ReadFile(e2e::SourceDir() + "/media/data/Votescape.xml");
+    size_t second = document.find('\n', document.find('\n') + 1);
+    ASSERT_NE(second, std::string::npos);
+    document.insert(second + 1, "<\n");
+    std::filesystem::create_directories(appData);
+    support::WriteFile(appData + "/Votescape.xml", document); // seeding never overwrites it
+}
+
+// Full screen: the box is above the saver window (owned by it) and says what is wrong in the
+// user's words, with no source path; a key, which the box would not take, ends the saver.
+TEST_F(WineSaver, FullScreenErrorBoxIsAboveTheSaverAndAKeyEndsIt)
+{
+    for (const StartupError& error : kStartupErrors)
+    {
+        SCOPED_TRACE(error.name);
+        PrepareStartupError(error);
+        e2e::Saver saver({Scr(), "/s"}, EnvironmentWith(error.environment), kWine);
+        Probe probe("box 150");
+        ASSERT_TRUE(probe.WaitFor("foreground:", 170s)) << probe.Output() << saver.Stderr();
+        std::string output = probe.Output();
+        Shot(std::string("wine-error-box-") + (error.brokenDocument ? "document" : "opengl"));
+        EXPECT_NE(output.find("title: Votescape\n"), std::string::npos) << output;
+        EXPECT_NE(output.find(error.boxSays), std::string::npos) << output;
+        EXPECT_EQ(output.find(".cpp"), std::string::npos) << output;
+        EXPECT_NE(output.find("owner: WindowsScreenSaverClass\n"), std::string::npos) << output;
+        EXPECT_NE(output.find("topmost: yes\n"), std::string::npos) << output;
+
+        auto pressed = std::chrono::steady_clock::now();
+        support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool key q 2>&1");
+        EXPECT_EQ(saver.Wait(20s), 0) << saver.Stderr();
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
+        std::printf("%s: the saver ended %lld ms after the key\n", error.name, (long long)took.count());
+        EXPECT_LT(took.count(), 10000); // 1 s asked; a loaded machine gets slack
+        EXPECT_GE(e2e::FindLine(e2e::LogLines(RootRoaming() + "/Quillmere/Votescape/Votescape.log"), error.logSays), 0);
+    }
+}
+
+// The preview shows no box: the log has the error.
+TEST_F(WineSaver, PreviewErrorIsLoggedWithoutABox)
+{
+    for (const StartupError& error : kStartupErrors)
+    {
+        SCOPED_TRACE(error.name);
+        PrepareStartupError(error);
+        std::string extra;
+        for (const auto& [name, value] : error.environment)
+            extra += name + "=" + Quote(value) + " ";
+        std::string windowsScr = "Z:" + support::ReplaceAll(Scr(), "/", "\\");
+        Probe probe("preview " + Quote(windowsScr) + " 15", extra);
+        ASSERT_TRUE(probe.WaitFor("exit ", 200s)) << probe.Output();
+        std::string output = probe.Output();
+        EXPECT_EQ(output.find("box:"), std::string::npos) << output;
+        EXPECT_NE(output.find("exit 0"), std::string::npos) << output;
+        std::string log = RootRoaming() + "/Quillmere/Votescape/Votescape.log";
+        EXPECT_GE(e2e::FindLine(e2e::LogLines(log), error.logSays), 0) << e2e::ReadFile(log);
+    }
+}
+
+// A move while the saver is starting, before its window is there, ends it once it can.
+TEST_F(WineSaver, AMoveBeforeTheWindowExistsEndsTheSaver)
+{
+    ForgetApplicationData(RootRoaming());
+    const std::string appData = RootRoaming() + "/Quillmere/Votescape";
+    support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool mousemove 512 384 2>&1");
+    e2e::Saver saver({Scr(), "/s"}, EnvironmentWith({}), kWine);
+    // Seeding is the first thing the saver does, long before its window.
+    auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (!std::filesystem::exists(appData + "/ogre.cfg") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(std::filesystem::exists(appData + "/ogre.cfg")) << saver.Stderr();
+    EXPECT_FALSE(e2e::WaitForLogLine(appData + "/Votescape.log", "Votescape::Created Window", 0ms));
+    support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool mousemove 700 600 2>&1");
+    auto moved = std::chrono::steady_clock::now();
+    EXPECT_EQ(saver.Wait(120s), 0) << saver.Stderr();
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - moved);
+    std::printf("the saver ended %lld ms after the move\n", (long long)took.count());
 }
 
 } // namespace

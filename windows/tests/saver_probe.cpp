@@ -6,13 +6,18 @@
 //                                      "title: ..." and "control <id> <class>: <text>" for
 //                                      each child, then presses OK and prints "closed" once
 //                                      the window is gone
+//   saver_probe box SECONDS            waits for a visible message box (dialog class) of any
+//                                      process, prints "title: ...", "text: ...", "owner:
+//                                      <class>", "topmost: yes|no", "foreground: yes|no"
+//                                      and leaves it open
 //   saver_probe preview SCR SECONDS    makes a 320x240 window titled "Votescape preview
 //                                      host", runs "SCR /p <hwnd>", prints "child: <class>
 //                                      <w>x<h>" for the window it gets, keeps it for
 //                                      SECONDS, prints "child style: <hex>" (the styles
 //                                      then: WS_VISIBLE comes once its WM_CREATE is done),
-//                                      destroys its window and prints "exit <code>" once
-//                                      the saver has ended
+//                                      "box: <title>" if the saver shows a message box
+//                                      meanwhile, destroys its window and prints "exit
+//                                      <code>" once the saver has ended
 //   saver_probe describe SCR           what Windows shows of the file: "file version:
 //                                      a.b.c.d", "product version: a.b.c.d", "string
 //                                      <name>: <value>" for each text of its version
@@ -89,6 +94,68 @@ int Dialog(const char* title, int seconds)
     return IsWindow(dialog) ? 1 : 0;
 }
 
+struct BoxSearch
+{
+    DWORD process; // 0: any
+    HWND found;
+};
+
+BOOL CALLBACK FindBoxProc(HWND window, LPARAM parameter)
+{
+    auto* search = reinterpret_cast<BoxSearch*>(parameter);
+    wchar_t className[64] = L"";
+    GetClassNameW(window, className, 64);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (std::wstring(className) == L"#32770" && IsWindowVisible(window) && (!search->process || process == search->process))
+    {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A visible message box (dialog class) of the process, or of any process for 0.
+HWND FindBox(DWORD process)
+{
+    BoxSearch search = {process, nullptr};
+    EnumWindows(FindBoxProc, LPARAM(&search));
+    return search.found;
+}
+
+// Waits for a message box and prints what a user sees of it and whose it is; leaves it open.
+int Box(int seconds)
+{
+    HWND box = nullptr;
+    for (int i = 0; i < seconds * 10 && !box; ++i)
+    {
+        box = FindBox(0);
+        if (!box)
+            Sleep(100);
+    }
+    if (!box)
+    {
+        std::printf("no box\n");
+        return 1;
+    }
+    Sleep(300); // the box finishes WM_INITDIALOG
+    wchar_t text[1024] = L"";
+    GetWindowTextW(box, text, 1024);
+    std::printf("title: %s\n", Narrow(text).c_str());
+    text[0] = 0;
+    GetDlgItemTextW(box, 0xFFFF, text, 1024); // the message's static control
+    std::printf("text: %s\n", Narrow(text).c_str());
+    HWND owner = GetWindow(box, GW_OWNER);
+    wchar_t ownerClass[128] = L"none";
+    if (owner)
+        GetClassNameW(owner, ownerClass, 128);
+    std::printf("owner: %s\n", Narrow(ownerClass).c_str());
+    std::printf("topmost: %s\n", (GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST) ? "yes" : "no");
+    std::printf("foreground: %s\n", GetForegroundWindow() == box ? "yes" : "no");
+    std::fflush(stdout);
+    return 0;
+}
+
 LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_DESTROY)
@@ -153,7 +220,21 @@ int Preview(const char* saver, int seconds)
         std::printf("no child window\n");
     std::fflush(stdout);
 
-    Pump(DWORD(seconds) * 1000);
+    // A preview shows no box: any box of the saver's process is reported.
+    bool boxSeen = false;
+    for (int i = 0; i < seconds * 10; ++i)
+    {
+        Pump(100);
+        HWND box = FindBox(process.dwProcessId);
+        if (box && !boxSeen)
+        {
+            boxSeen = true;
+            wchar_t title[256] = L"";
+            GetWindowTextW(box, title, 256);
+            std::printf("box: %s\n", Narrow(title).c_str());
+            std::fflush(stdout);
+        }
+    }
     if (child && IsWindow(child))
         std::printf("child style: %08lx\n", (unsigned long)GetWindowLongW(child, GWL_STYLE));
     DestroyWindow(host);
@@ -240,10 +321,12 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "dialog")
         return Dialog(argv[2], std::atoi(argv[3]));
+    if (argc == 3 && std::string(argv[1]) == "box")
+        return Box(std::atoi(argv[2]));
     if (argc == 4 && std::string(argv[1]) == "preview")
         return Preview(argv[2], std::atoi(argv[3]));
     if (argc == 3 && std::string(argv[1]) == "describe")
         return Describe(argv[2]);
-    std::fprintf(stderr, "usage: saver_probe dialog TITLE SECONDS | preview SCR SECONDS | describe SCR\n");
+    std::fprintf(stderr, "usage: saver_probe dialog TITLE SECONDS | box SECONDS | preview SCR SECONDS | describe SCR\n");
     return 2;
 }

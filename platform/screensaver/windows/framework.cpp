@@ -5,13 +5,10 @@
 // The command line, the close rule and seeding are the framework's shared logic.
 #include "platform/screensaver/command_line.h"
 #include "platform/screensaver/seeding.h"
+#include "platform/screensaver/windows/input_watch.h"
 #include "platform/screensaver/windows/saver_window.h"
 #include "platform/screensaver/windows/seeding.h"
 #include "platform/win32.h"
-
-HINSTANCE hMainInstance = nullptr;
-HWND hMainWindow = nullptr;
-BOOL fChildPreview = FALSE;
 
 namespace
 {
@@ -73,12 +70,20 @@ int RunMessageLoop()
 {
     MSG message;
     BOOL got;
+    bool closing = false;
     while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0)
     {
         if (got == -1)
             return 1;
         TranslateMessage(&message);
         DispatchMessageW(&message);
+        // Input in a box the system showed (from within some message): the saver ends now
+        // that the system code has returned from it.
+        if (!closing && platform::EndRequested() && IsWindow(hMainWindow))
+        {
+            closing = true;
+            PostMessageW(hMainWindow, WM_CLOSE, 0, 0);
+        }
     }
     return int(message.wParam);
 }
@@ -106,14 +111,27 @@ int RunSaver(HINSTANCE instance, HWND previewParent)
     }
     else
     {
-        platform::StartCloseOnInput(platform::SaverMode::FullScreen);
-        // Every monitor: the virtual screen (the primary one alone when there is one).
-        hMainWindow = CreateWindowExW(WS_EX_TOPMOST, kSaverClass, L"Votescape", WS_POPUP | WS_VISIBLE,
+        // A key, a click or a move while the saver was starting (before its window could see
+        // it) ends it: at once here, else as soon as its window is made.
+        if (platform::InputSinceStart())
+            return 0;
+        platform::EndOnInputInBoxes();
+        // Every monitor: the virtual screen (the primary one alone when there is one). Shown
+        // once WM_CREATE (set-up, seconds long) is done, unless input came meanwhile.
+        hMainWindow = CreateWindowExW(WS_EX_TOPMOST, kSaverClass, L"Votescape", WS_POPUP,
                                       GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
                                       GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
                                       nullptr, nullptr, instance, nullptr);
+        if (hMainWindow && (platform::EndRequested() || platform::InputSinceStart()))
+        {
+            DestroyWindow(hMainWindow); // WM_DESTROY releases the map and ends the loop
+            return RunMessageLoop() == 0 ? 0 : 1;
+        }
         if (hMainWindow)
+        {
+            ShowWindow(hMainWindow, SW_SHOW);
             SetForegroundWindow(hMainWindow);
+        }
     }
     if (!hMainWindow)
         return 1;
@@ -139,10 +157,15 @@ int RunConfiguration(HINSTANCE instance, HWND parent)
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
 {
+    // Where the pointer is now is where it rests: a move from here ends a full-screen saver,
+    // even one made while the saver is starting, before its window exists.
+    platform::StartWatchingInput();
     hMainInstance = instance;
     platform::CommandLine line = platform::ParseCommandLine(ProcessArguments(), platform::Conventions::Windows);
     if (line.action != platform::CommandLine::Action::Run)
         return 1; // the Windows switches have no --help or --version: only errors come here
+    if (line.mode == platform::SaverMode::FullScreen)
+        platform::StartCloseOnInput(platform::SaverMode::FullScreen); // before seeding, with the pointer at rest
 
     // What an installer would have put in place before the first run.
     if (line.mode == platform::SaverMode::FullScreen || line.mode == platform::SaverMode::Preview)
