@@ -1,4 +1,5 @@
 #include "simple/AtomicFile.h"
+#include "simple/Files.h"
 
 #include <atomic>
 #include <cerrno>
@@ -34,7 +35,9 @@ std::string TemporaryName(const std::string& path)
 bool Replace(const std::string& from, const std::string& to)
 {
 #ifdef _WIN32
-    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    // The paths are UTF-8, as every narrow string of the system: the wide call keeps every name.
+    return MoveFileExW(WideFromUtf8(from.c_str()).c_str(), WideFromUtf8(to.c_str()).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 #else
     return std::rename(from.c_str(), to.c_str()) == 0;
 #endif
@@ -56,7 +59,7 @@ bool Flush(FILE* file)
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error)
 {
     std::string temporary = TemporaryName(path);
-    FILE* file = std::fopen(temporary.c_str(), "wb");
+    FILE* file = OpenFile(temporary.c_str(), "wb"); // a UTF-8 path
     if (!file)
     {
         if (error)
@@ -71,7 +74,11 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     if (error)
         *error = (written ? "cannot rename " + temporary + " to " + path : "cannot write " + temporary) + ": " +
                  std::strerror(written ? errno : writeErrno);
+#ifdef _WIN32
+    DeleteFileW(WideFromUtf8(temporary.c_str()).c_str());
+#else
     std::remove(temporary.c_str());
+#endif
     return false;
 }
 
