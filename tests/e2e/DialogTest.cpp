@@ -13,6 +13,9 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <string>
+
+#include "votescape/version.h"
 
 using namespace std::chrono_literals;
 
@@ -20,7 +23,9 @@ namespace
 {
 
 const char kTitle[] = "Statepulse (Press F1 for help)";
-const char kVersion[] = "Statepulse Screensaver 1.4";
+// The dialog shows the major and minor version.
+const std::string kVersion = "Statepulse Screensaver " + std::to_string(VOTESCAPE_VERSION_MAJOR) + "." +
+                             std::to_string(VOTESCAPE_VERSION_MINOR);
 const char kWebSite[] = "votescape.test";
 const std::vector<std::string> kHandShapes = {"hand2", "hand1", "hand", "pointer", "pointing_hand"};
 const std::vector<std::string> kArrowShapes = {"left_ptr", "default", "arrow"};

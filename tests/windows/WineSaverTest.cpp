@@ -8,6 +8,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/TestCa.h"
+#include "votescape/version.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -342,7 +343,9 @@ TEST_F(WineSaver, ConfigureShowsTheDialogAndOkClosesIt)
 
     std::string output = probe.Output();
     EXPECT_NE(output.find("title: Statepulse (Press F1 for help)\n"), std::string::npos) << output;
-    EXPECT_NE(output.find("control 1030 Static: Statepulse Screensaver 1.4\n"), std::string::npos) << output;
+    const std::string version = "control 1030 Static: Statepulse Screensaver " +
+                                std::to_string(VOTESCAPE_VERSION_MAJOR) + "." + std::to_string(VOTESCAPE_VERSION_MINOR) + "\n";
+    EXPECT_NE(output.find(version), std::string::npos) << output;
     EXPECT_NE(output.find("control 1028 Static"), std::string::npos) << output; // the picture
     EXPECT_NE(output.find("control 1 Button: OK\n"), std::string::npos) << output;
     EXPECT_NE(output.find("closed\n"), std::string::npos) << output;
