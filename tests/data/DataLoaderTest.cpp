@@ -605,12 +605,12 @@ TEST_F(DataLoaderTest, FileModeFailuresWithdrawEverythingPosted)
         std::string geometry; // empty: missing
         HRESULT result;
         std::vector<std::string> lines; // the loader's own lines
-        const char* boxText;            // null: no message box
+        const char* boxText;            // what the box names besides its plain sentence; null: no box
     } cases[] = {
         {"geometry file missing", poll, "", E_FAIL,
-         {"Votescape::CData Reading File " + poll, "Votescape::CData An exception has occured : 02"}, ""},
+         {"Votescape::CData Reading File " + poll, "Votescape::CData An exception has occured : 02"}, "missing.xml"},
         {"poll file missing", dir.File("nothing.xml"), kGeometry, E_FAIL,
-         {"Votescape::CData An exception has occured : 02"}, ""},
+         {"Votescape::CData An exception has occured : 02"}, "nothing.xml"},
         {"poll lacks an attribute", noMinor, kGeometry, E_FAIL,
          {"Votescape::CData Reading File " + noMinor, "Votescape::CData An exception has occured : 04"}, "minor"},
         {"geometry names a state the poll lacks", poll, kGeometryWithStranger, E_FAIL,
@@ -635,7 +635,9 @@ TEST_F(DataLoaderTest, FileModeFailuresWithdrawEverythingPosted)
         EXPECT_EQ(c.lines, caseLog.Lines({"Votescape::CData", "CData"}));
         if (c.boxText)
         {
-            EXPECT_NE(std::string::npos, boxesText.find(c.lines.back())) << boxesText;
+            // The box speaks plainly (the log keeps the code): it names the file and what to do.
+            EXPECT_NE(std::string::npos, boxesText.find("Votescape could not")) << boxesText;
+            EXPECT_NE(std::string::npos, boxesText.find("fresh copy")) << boxesText;
             EXPECT_NE(std::string::npos, boxesText.find(c.boxText)) << boxesText;
         }
         else

@@ -126,7 +126,10 @@ TEST_F(Startup, UnreadableResourcesFileIsReportedAndSetUpGoesOn)
     EXPECT_EQ(e2e::FindLine(lines, "Votescape::Created Resources"), -1);
     EXPECT_EQ(e2e::FindLine(lines, "Votescape::Created Lights"), -1);
     std::string stderrText = saver.Stderr();
-    EXPECT_NE(stderrText.find("CMap - An exception has occured"), std::string::npos) << stderrText;
+    // The box (standard error here) speaks plainly and names the file; the log keeps the engine's text.
+    EXPECT_NE(stderrText.find("Votescape could not start the map: Cannot open file: " + folder + "/resources.cfg"),
+              std::string::npos)
+        << stderrText;
 
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(saver.Running());
