@@ -259,9 +259,13 @@ TEST_F(WindowSize, AWindowResizedDuringTheShowIsFilledASecondLater)
         ASSERT_TRUE(x.Rect(window, &rect));
         ASSERT_EQ(rect.width, 1100);
         ASSERT_EQ(rect.height, 620);
-        // The strips the old size left out: along the right and the bottom edge.
-        const SRect right{rect.x + rect.width - 40, rect.y, rect.x + rect.width, rect.y + rect.height};
-        const SRect bottom{rect.x, rect.y + rect.height - 40, rect.x + rect.width, rect.y + rect.height};
+        // The parts the old 480x270 left out: right of it and below it. Each holds the window's
+        // centre, where the camera always looks at a state, so a drawn frame puts map there; near
+        // the edges the close-up map may legitimately show the dark sea, so a thin strip at the
+        // edge proves nothing. The overlay laid out for the new size (checked below) shows the
+        // frame reaches the new edges.
+        const SRect right{rect.x + 480, rect.y, rect.x + rect.width, rect.y + rect.height};
+        const SRect bottom{rect.x, rect.y + 270, rect.x + rect.width, rect.y + rect.height};
         // A second later on a machine to itself; a loaded one (the software renderer shares the
         // processors with the build) may take a few frames longer.
         const std::string shot = e2e::ScreenshotPath(std::string("resized-") + c.name + "-window");
@@ -282,8 +286,8 @@ TEST_F(WindowSize, AWindowResizedDuringTheShowIsFilledASecondLater)
         std::printf("%s window filled after %lld ms: %s\n", c.name,
                     (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(),
                     shot.c_str());
-        EXPECT_GT(image->Brightness(right), 0.03) << "black strip on the right: " << shot;
-        EXPECT_GT(image->Brightness(bottom), 0.03) << "black strip at the bottom: " << shot;
+        EXPECT_GT(image->Brightness(right), 0.03) << "black right of the old size: " << shot;
+        EXPECT_GT(image->Brightness(bottom), 0.03) << "black below the old size: " << shot;
 
         std::vector<std::string> lines = e2e::LogLines(LogPath());
         EXPECT_EQ(e2e::FindLine(lines, "An exception"), -1);
