@@ -147,6 +147,14 @@ HRESULT CStateEntity::CreateObject()
         objectName = Simple::FormatString("%s::%d", name.c_str(), std::rand());
     while (m_sceneManager->hasManualObject(objectName.c_str()));
     m_manualObject = m_sceneManager->createManualObject(objectName.c_str());
+    // Neighbouring states meet in one plane and may overlap by a sliver along a border; there
+    // the state drawn last wins. Each state gets its own place in the drawing order, so that
+    // the winner stays the same whichever lighting technique each state is drawn with this
+    // frame (the order would otherwise follow the techniques, and borders would flicker as
+    // the pools move). The states' own queue group keeps the other objects out of that order.
+    static unsigned s_drawOrder = 0;
+    m_manualObject->setRenderQueueGroupAndPriority(Ogre::RENDER_QUEUE_WORLD_GEOMETRY_1,
+                                                   Ogre::ushort(s_drawOrder++ & 0xFFFF));
 
     HRESULT hr = BuildMesh(pointCount, triangleCount, name);
     if (FAILED(hr))
