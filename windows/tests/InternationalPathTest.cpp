@@ -100,9 +100,16 @@ TEST_F(InternationalPaths, SeedingNamesTheRealFoldersAndKnowsThemAgain)
                        "PluginFolder=@PLUGIN_DIR@\nPlugin=RenderSystem_GL\n");
     support::WriteFile(EngineFilePath(Utf8(media + L"\\config\\resources.cfg").c_str()),
                        "[General]\nFileSystem=@MEDIA_DIR@/overlays\n");
+    // The other defaults too, so that neither run has anything to say about missing ones.
+    support::WriteFile(EngineFilePath(Utf8(media + L"\\config\\ogre.cfg").c_str()),
+                       "Render System=OpenGL Rendering Subsystem\n");
+    for (const wchar_t* document : {L"\\data\\Votescape.xml", L"\\data\\VotescapePoint.xml"})
+        support::WriteFile(EngineFilePath(Utf8(media + document).c_str()), "<Votescape/>\n");
 
     const platform::SeedingFolders folders{Utf8(media), Utf8(data), Utf8(saver)};
-    EXPECT_EQ(platform::SeedApplicationData(platform::PlatformSeedingFiles(), folders).written, 2);
+    platform::SeedingReport first = platform::SeedApplicationData(platform::PlatformSeedingFiles(), folders);
+    EXPECT_EQ(first.written, 5);
+    EXPECT_TRUE(first.notes.empty()) << first.notes.front();
     std::string plugins = ReadNarrow(EngineFilePath(Utf8(data + L"\\plugins.cfg").c_str()));
     EXPECT_EQ(plugins, "PluginFolder=" + Utf8(saver) + "\nPlugin=RenderSystem_GL\n");
     std::string resources = ReadNarrow(EngineFilePath(Utf8(data + L"\\resources.cfg").c_str()));
