@@ -461,6 +461,28 @@ TEST_F(WineSaver, DISABLED_PreviewPixelsReachTheScreen)
 }
 
 
+// What Windows shows of the file (Properties > Details), read back through the Windows API
+// (GetFileVersionInfoW, VerQueryValueW): the project's one version, the maker, a description,
+// an icon, and a manifest asking for common controls 6 and declaring DPI awareness.
+TEST_F(WineSaver, DescribesItselfToWindows)
+{
+    Probe probe("describe " + Quote("Z:" + support::ReplaceAll(Scr(), "/", "\\")));
+    ASSERT_TRUE(probe.WaitFor("icons:", 120s)) << probe.Output();
+    probe.Join();
+    const std::string output = probe.Output();
+    const std::string quad = VOTESCAPE_VERSION_QUAD;
+    for (const std::string& line :
+         {"file version: " + quad, "product version: " + quad, std::string("string FileVersion: ") + VOTESCAPE_VERSION,
+          std::string("string ProductVersion: ") + VOTESCAPE_VERSION, std::string("string CompanyName: Quillmere"),
+          std::string("string ProductName: Votescape"), std::string("string FileDescription: Votescape screen saver"),
+          std::string("string OriginalFilename: votescape.scr"), std::string("icons: 1")})
+        EXPECT_NE(output.find(line + "\n"), std::string::npos) << line << "\n" << output;
+    for (const char* manifest : {"name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+                                 "publicKeyToken=\"6595b64144ccf1df\"", ">true</dpiAware>"})
+        EXPECT_NE(output.find(manifest), std::string::npos) << manifest << "\n" << output;
+    EXPECT_NE(output.find("version=\"" + quad + "\""), std::string::npos) << "the manifest's own version\n" << output;
+}
+
 // The feed from end to end on Windows: votescape-feed on 538's final 2024 table as of
 // 2024-11-04, served over HTTPS with a certificate of a CA the test makes, downloaded by
 // WinINet with INTERNET_FLAG_SECURE and drawn: 51 states and the report's tally. The CA is
