@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -460,6 +461,63 @@ TEST_F(WineSaver, DISABLED_PreviewPixelsReachTheScreen)
     EXPECT_EQ(outside.red + outside.blue, 0) << run.screen;
 }
 
+
+// Settings where Windows keeps them: the folder's example imported as a user would, then the
+// data server set with reg: with no environment variable the saver downloads the document
+// (a date of its own, drawn in the overlay) from the server the registry names.
+TEST_F(WineSaver, TheRegistrysDataServerReachesTheDownload)
+{
+    const std::string key = "HKCU\\Software\\Quillmere\\Votescape";
+    const std::string regOutput = g_world->prefix.File("reg-output.txt");
+    // Output to a file: a pipe could be held open by a Wine server that reg starts.
+    auto reg = [&](const std::string& arguments) {
+        support::RunAndCapture(g_world->Shell() + kWine + " reg " + arguments + " > " + Quote(regOutput) + " 2>&1");
+        return support::ReplaceAll(support::ReadFile(regOutput), "\r\n", "\n");
+    };
+    struct KeyRemoved
+    {
+        std::function<std::string(const std::string&)> reg;
+        std::string key;
+        ~KeyRemoved() { reg("delete " + Quote(key) + " /f"); }
+    } removed{reg, key};
+
+    reg("import " + Quote("Z:" + support::ReplaceAll(Folder() + "/Votescape-settings.reg", "/", "\\")));
+    std::string stored = reg("query " + Quote(key));
+    EXPECT_NE(stored.find("DataServer    REG_SZ"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("FrameInterval    REG_DWORD    0x10\n"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("ShowFrameRate    REG_DWORD    0x0\n"), std::string::npos) << stored;
+
+    std::string document = e2e::ReadFile(e2e::SourceDir() + "/media/data/Votescape.xml");
+    const std::string date = "October 1, 2031";
+    document = std::regex_replace(document, std::regex("date=\"[^\"]*\""), "date=\"" + date + "\"",
+                                  std::regex_constants::format_first_only);
+    ASSERT_NE(document.find(date), std::string::npos);
+    CTestHttpServer server(CTestHttpServer::Answer(200, document));
+    reg("add " + Quote(key) + " /v DataServer /t REG_SZ /d 127.0.0.1:" + std::to_string(server.Port()) + " /f");
+
+    auto environment = g_world->Environment();
+    environment["VOTESCAPE_DATA_SERVER"] = ""; // empty: removed, whatever this process has
+    environment["VOTESCAPE_LOG_OVERLAY"] = "1";
+    if (!g_world->AppData().empty())
+        std::filesystem::remove(g_world->LogPath());
+    e2e::Saver saver({Scr(), "/s"}, environment, kWine);
+    auto deadline = std::chrono::steady_clock::now() + 180s;
+    while (g_world->AppData().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(e2e::WaitForLogLine(g_world->LogPath(), "OnMessage : STATES_COMPLETE", 180s))
+        << e2e::ReadFile(g_world->LogPath()) << saver.Stderr();
+    ASSERT_TRUE(e2e::WaitForLogLine(g_world->LogPath(), "\"" + date + "\"", 30s)) << e2e::ReadFile(g_world->LogPath());
+    std::vector<std::string> lines = e2e::LogLines(g_world->LogPath());
+    EXPECT_GE(e2e::FindLine(lines, "Requesting Votescape.xml from 127.0.0.1"), 0);
+    EXPECT_EQ(e2e::FindLine(lines, "HTTP Failed"), -1);
+    EXPECT_EQ(server.Requests().size(), 1u);
+    int drawn = e2e::FindLine(lines, "\"" + date + "\"");
+    ASSERT_GE(drawn, 0);
+    EXPECT_NE(lines[drawn].find("Overlay element Date:"), std::string::npos) << lines[drawn];
+
+    support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool key space 2>&1");
+    EXPECT_EQ(saver.Wait(20s), 0) << saver.Stderr();
+}
 
 // What Windows shows of the file (Properties > Details), read back through the Windows API
 // (GetFileVersionInfoW, VerQueryValueW): the project's one version, the maker, a description,
