@@ -125,14 +125,22 @@ TEST_F(InetHttpsTest, RedirectsGoFromHttpToHttpsOnlyWhenAllowedAndNeverBack)
     SResult down = Get(secure.Port(), "/down.xml", INTERNET_FLAG_SECURE);
     EXPECT_FALSE(down.sent);
     EXPECT_EQ((DWORD)ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR, down.error);
-    EXPECT_TRUE(plain.Requests().empty()); // not a byte of the request went out in the clear
+    // Not a byte of the request went out in the clear. libcurl asks before each request is sent,
+    // once its connection is made, so the plain server may see a connection, never a request.
+    auto sentInTheClear = [&plain] {
+        std::string bytes;
+        for (const std::string& request : plain.Requests())
+            bytes += request;
+        return bytes;
+    };
+    EXPECT_EQ("", sentInTheClear());
 
     // From HTTP up to HTTPS, then back down to HTTP: refused the same way.
     support::WriteFile(site.File("Votescape.xml.redirect"), "/down.xml");
     SResult chain = Get(upgrading.Port(), "/Votescape.xml", INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS);
     EXPECT_FALSE(chain.sent);
     EXPECT_EQ((DWORD)ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR, chain.error);
-    EXPECT_TRUE(plain.Requests().empty());
+    EXPECT_EQ("", sentInTheClear());
 }
 
 TEST_F(InetHttpsTest, StatusAndContentLengthAreQueried)
