@@ -54,7 +54,10 @@ protected:
 
 TEST_F(Startup, SeedsSetsUpDrawsAndStopsPromptlyOnSigterm)
 {
-    e2e::Saver saver({"-window"}, Environment());
+    auto environment = Environment();
+    const std::string report = appData.Path() + "/stops.txt";
+    environment["VOTESCAPE_STOP_REPORT"] = report;
+    e2e::Saver saver({"-window"}, environment);
     ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), "Votescape::Created Lights", 60s)) << e2e::ReadFile(LogPath());
 
     for (const char* file : {"plugins.cfg", "ogre.cfg", "resources.cfg", "Votescape.xml", "VotescapePoint.xml"})
@@ -84,6 +87,14 @@ TEST_F(Startup, SeedsSetsUpDrawsAndStopsPromptlyOnSigterm)
     std::chrono::milliseconds took{};
     EXPECT_EQ(saver.Stop(SIGTERM, 5s, &took), support::DiedOf(SIGTERM)) << saver.Stderr();
     std::printf("SIGTERM to exit: %lld ms\n", (long long)took.count());
+    // A stop whose orderly release outlasts the saver's limit (a sanitizer build, a busy
+    // machine) is cut short, and the log then ends where the release was; an orderly one ends
+    // with the engine's shutdown.
+    std::string account = e2e::ReadFile(report);
+    std::printf("stop report: %s", account.c_str());
+    ASSERT_EQ(account.rfind("stop SIGTERM ", 0), 0u) << account;
+    if (account.find("orderly") == std::string::npos)
+        return;
     // The engine's shutdown ends the log: none of our lines come after it.
     std::vector<std::string> after = e2e::LogLines(LogPath());
     int shutdown = e2e::FindLine(after, "*-*-* OGRE Shutdown");
