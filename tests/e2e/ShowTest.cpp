@@ -112,11 +112,18 @@ TEST_F(Show, DownloadsThePollDocumentWithoutFallingBack)
     EXPECT_EQ(requests[0].rfind("GET /Votescape.xml HTTP/1.1\r\n", 0), 0u) << requests[0];
     EXPECT_NE(requests[0].find("User-Agent: Votescape\r\n"), std::string::npos) << requests[0];
 
-    std::this_thread::sleep_for(3s);
+    // The first frames of the map can take a while on a loaded machine or under a sanitizer.
     std::string shot = std::string(VOTESCAPE_SCREENSHOT_DIR) + "/show-downloaded.png";
     std::filesystem::create_directories(VOTESCAPE_SCREENSHOT_DIR);
-    ASSERT_TRUE(e2e::Screenshot(display.Name(), shot));
-    EXPECT_GT(e2e::MeanBrightness(shot), 0.01) << shot;
+    double brightness = 0;
+    for (auto deadline = std::chrono::steady_clock::now() + 30s;
+         brightness <= 0.01 && std::chrono::steady_clock::now() < deadline;)
+    {
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(e2e::Screenshot(display.Name(), shot));
+        brightness = e2e::MeanBrightness(shot);
+    }
+    EXPECT_GT(brightness, 0.01) << shot;
     EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
 }
 
