@@ -245,8 +245,10 @@ TEST_F(XScreenSaverDaemon, TenActivationsEachStopNormallyBySigtermQuietlyWithThe
 
     ExpectOnlyXScreenSaversLines();
 
+    // A saver that has ended can stay in the process table while the kernel frees its memory:
+    // 18 to 21 s were seen on a machine with no processor to spare.
     std::vector<std::string> left;
-    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;)
+    for (auto end = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < end;)
     {
         left = Leftovers(e2e::SaverExecutable(), m_uid);
         if (left.empty())
