@@ -3,7 +3,6 @@
 #include "simple/Log.h"
 #include "simple/SString.h"
 
-#include <OgreHardwarePixelBuffer.h>
 #include <OgreMaterial.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
@@ -32,14 +31,22 @@ void CStateTextures::Add(const std::string& materialName)
             {
                 const std::string& name = unit->getTextureName();
                 const std::string& group = material->getGroup();
-                if (name.empty() || textures.resourceExists(name, group))
+                if (name.empty())
                     continue;
+                // Reading the material scripts declared the texture without loading it; left so,
+                // the engine would read and decode it in the frame that first draws the state.
+                Ogre::TexturePtr texture =
+                    Ogre::static_pointer_cast<Ogre::Texture>(textures.createOrRetrieve(name, group).first);
+                if (texture->isLoaded() || texture->isLoading())
+                    continue; // its image, or a placeholder whose image is on its way
 
-                // White is the fill: until its image arrives the state shows in its colour.
-                Ogre::TexturePtr placeholder =
-                    textures.createManual(name, group, Ogre::TEX_TYPE_2D, 1, 1, 0, Ogre::PF_L8, Ogre::TU_DEFAULT);
+                // White is the fill: until its image arrives the state shows in its colour. The
+                // texture keeps its mipmap settings (with none asked for, the engine would not
+                // make the levels of the picture that replaces it, and the state would draw black).
                 Ogre::uint8 white = 255;
-                placeholder->getBuffer()->blitFromMemory(Ogre::PixelBox(1, 1, 1, Ogre::PF_L8, &white));
+                Ogre::Image placeholder;
+                placeholder.loadDynamicImage(&white, 1, 1, Ogre::PF_L8);
+                texture->loadImage(placeholder);
 
                 SJob job;
                 job.name = name;

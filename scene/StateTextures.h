@@ -23,7 +23,7 @@ public:
     ~CStateTextures();
 
     // Window thread. Puts a placeholder under every texture of the material that the engine
-    // does not have yet and queues its file for decoding. Throws the engine's exception
+    // has not loaded yet and queues its file for decoding. Throws the engine's exception
     // when the material or a file cannot be found.
     void Add(const std::string& materialName);
 

@@ -13,6 +13,7 @@
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
+#include <OgreTextureManager.h>
 #include <OgreOverlayContainer.h>
 #include <OgreOverlayElement.h>
 #include <OgreOverlayManager.h>
@@ -206,6 +207,45 @@ TEST_F(MapTest, EachStateIsDrawnWithTheMaterialOfItsLeaderAtItsCentre)
         EXPECT_EQ(record, data->states[i].Get());
         record->Release();
     }
+}
+
+// The first frame with the states draws them in their colours at once: no state texture is
+// read or decoded on the window thread then (the engine would do it for every state in that
+// frame); the decoded pictures take the placeholders' place one a frame.
+TEST_F(MapTest, TheStatesShowAtOnceAndTheirTexturesArriveOneAFrame)
+{
+    const std::vector<std::string> names = {"Texas", "Ohio", "Maine", "Kansas"};
+    auto data = MakeData({});
+    for (const std::string& name : names)
+        data->states.push_back(MakeState(Vote(name, 40, 55, 10)));
+    Complete(Map(), data.Get());
+    ASSERT_EQ(CMapTestAccess::Entities(Map()).size(), names.size());
+
+    // Loaded textures with their own pictures (a placeholder is a single texel).
+    auto pictures = [&] {
+        size_t count = 0;
+        for (const std::string& name : names)
+        {
+            auto texture = Ogre::TextureManager::getSingleton().getByName(name + ".png", "General");
+            EXPECT_TRUE(texture && texture->isLoaded()) << name;
+            count += texture && texture->isLoaded() && texture->getWidth() > 1;
+        }
+        return count;
+    };
+    Map()->RenderFrame();
+    size_t arrived = pictures();
+    EXPECT_LE(arrived, 1u);
+    CWatchdog watchdog(60);
+    while (CMapTestAccess::TexturesPending(Map()))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Map()->RenderFrame();
+        size_t now = pictures();
+        EXPECT_LE(now, arrived + 1) << "more than one picture in a frame";
+        arrived = now;
+    }
+    Map()->RenderFrame();
+    EXPECT_EQ(pictures(), names.size());
 }
 
 TEST_F(MapTest, TheBoundingBoxAndCentreFollowTheOutline)

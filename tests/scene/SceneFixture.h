@@ -30,6 +30,7 @@ public:
     static int FocusIndex(IMap* map) { return Of(map).m_focusIndex; }
     static int DisplayMode(IMap* map) { return Of(map).m_displayMode; }
     static bool SceneReady(IMap* map) { return Of(map).m_sceneReady; }
+    static bool TexturesPending(IMap* map) { return Of(map).m_stateTextures.Pending(); }
     static const SOverlayLayoutChoice& Layout(IMap* map) { return Of(map).m_overlayLayout.Current(); }
     static size_t LightListSizes(IMap* map, size_t* sizes); // five sizes; returns 5
     static Ogre::Root* Root(IMap* map) { return Of(map).m_root; }
