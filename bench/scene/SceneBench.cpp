@@ -19,7 +19,8 @@
 // --baseline-media=DIR brings a map up from another media folder first (for example that
 // of an earlier commit: git worktree add /tmp/before <commit>), so that start-up and texture
 // memory are compared in one run; each side starts twice, alternately, and the faster start
-// counts.
+// counts. Start-up is timed to the first frame (the overlay), to the first frame with all
+// states in their colours, and to the frame with every state texture loaded.
 #include "data/IData.h"
 #include "platform/test_hooks.h"
 #include "platform/win32.h"
@@ -58,6 +59,7 @@ public:
     static CMap& Of(IMap* map) { return *dynamic_cast<CMap*>(map); }
     static size_t EntityCount(IMap* map) { return Of(map).m_stateEntities.size(); }
     static Ogre::Root* Root(IMap* map) { return Of(map).m_root; }
+    static bool TexturesPending(IMap* map) { return Of(map).m_stateTextures.Pending(); }
 };
 
 namespace
@@ -121,12 +123,14 @@ double StateTextureBytes()
 
 struct SStart
 {
-    double seconds = -1;
+    double firstFrame = -1; // to the end of the first frame (the overlay)
+    double seconds = -1;    // to the end of the first frame with all states, in their colours
+    double sharp = -1;      // to the end of the first frame with every state texture loaded
     double textureBytes = 0;
 };
 
-// Brings a map up in g_window; the time is from the call of CreateMap to the end of the first
-// frame with all states.
+// Brings a map up in g_window, drawing a frame every 16 ms as the host's timer does; the times
+// are from the call of CreateMap.
 SStart StartMap(const std::string& appData)
 {
     auto file = [&](const char* name) { return appData + "/" + name; };
@@ -136,17 +140,31 @@ SStart StartMap(const std::string& appData)
                          file("Votescape.log").c_str(), file("resources.cfg").c_str(), file("Votescape.xml").c_str(),
                          file("VotescapePoint.xml").c_str(), g_window, &g_map)))
         return result;
+    auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    g_map->RenderFrame();
+    result.firstFrame = since();
     // The failed download and the local file's states arrive through this thread's loop.
     auto deadline = start + std::chrono::seconds(120);
+    auto frame = [&] {
+        PumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        g_map->RenderFrame();
+    };
     while (CMapTestAccess::EntityCount(g_map) < kStates)
     {
         if (std::chrono::steady_clock::now() > deadline)
             return result;
-        PumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        frame();
+    }
+    result.seconds = since();
+    while (CMapTestAccess::TexturesPending(g_map))
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return result;
+        frame();
     }
     g_map->RenderFrame();
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.sharp = since();
     result.textureBytes = StateTextureBytes();
     return result;
 }
@@ -288,8 +306,10 @@ double Ratio(const char* a, const char* b)
 
 void PrintStart(const char* what, const SStart& start)
 {
-    std::printf("%s: start to first frame with all %zu states %.0f ms, state textures %.1f MiB\n", what, kStates,
-                start.seconds * 1e3, start.textureBytes / (1024.0 * 1024.0));
+    std::printf("%s: from CreateMap to the first frame %.0f ms, to all %zu states in colour %.0f ms, to every state "
+                "texture in %.0f ms; state textures %.1f MiB\n",
+                what, start.firstFrame * 1e3, kStates, start.seconds * 1e3, start.sharp * 1e3,
+                start.textureBytes / (1024.0 * 1024.0));
 }
 
 } // namespace
@@ -397,7 +417,15 @@ int main(int argc, char** argv)
     {
         PrintStart("baseline media", baseline);
         PrintStart("this media", current);
-        std::printf("start-up this / baseline %.2f (goal <= 1.5)\n", current.seconds / baseline.seconds);
+        std::printf("first picture: this / baseline %.2f; first coloured map: this / baseline %.2f; every state "
+                    "texture in: this / baseline %.2f\n",
+                    current.firstFrame / baseline.firstFrame, current.seconds / baseline.seconds,
+                    current.sharp / baseline.sharp);
+        // Before the textures were decoded on a worker, the first frame with the states read and
+        // decoded all of them: that map came with its last texture.
+        std::printf("first coloured map: this / baseline as drawn before the textures were decoded on a worker "
+                    "%.2f\n",
+                    current.seconds / baseline.sharp);
     }
     else
     {
