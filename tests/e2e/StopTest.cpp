@@ -1,6 +1,6 @@
 // Stops at random moments, from the first instant of start-up through loading to the full
-// show: SIGTERM or SIGINT, and a borrowed window destroyed by its owner with and without a
-// signal. Every stop ends silently, the right way (by the signal, else status 0), within half
+// show (and more closely in the first three seconds): SIGTERM or SIGINT, and a borrowed
+// window destroyed by its owner with and without a signal. Every stop ends silently, the right way (by the signal, else status 0), within half
 // a second by the saver's own account (VOTESCAPE_STOP_REPORT; the time seen from here is
 // printed too, but a loaded machine stretches it), and a saver whose window is destroyed
 // never grows beyond 100 MB over a normal run's peak (it once kept drawing into the gone
@@ -296,6 +296,28 @@ TEST_F(Stops, BySignalAtRandomMomentsWithinHalfASecondSilently)
         }
         else
             EXPECT_EQ(x.WaitForWindow("Votescape", 0ms), 0u) << "the window outlived the process";
+    }
+    figures.Print(0);
+}
+
+// The first seconds, where the engine is set up, the documents read and the state textures
+// decoded: SIGTERM at a random moment of each of equal slices of the first three seconds, so
+// that even a few rounds reach every part of start-up.
+TEST_F(Stops, BySigtermAtRandomMomentsOfStartUpWithinHalfASecond)
+{
+    const long kStartUpMs = 3000;
+    CFigures figures("SIGTERM at random moments of the first three seconds");
+    const int rounds = Rounds();
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const long sliceMs = kStartUpMs / rounds;
+        auto saver = Start({"-window", "-geometry", "640x480"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(round * sliceMs) + RandomMoment(sliceMs));
+        std::string phase = Phase();
+        auto stoppedAt = Clock::now();
+        kill(saver->Pid(), SIGTERM);
+        CheckStop(*saver, support::DiedOf(SIGTERM), stoppedAt, phase, figures, false);
     }
     figures.Print(0);
 }
