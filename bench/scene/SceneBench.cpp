@@ -421,11 +421,6 @@ int main(int argc, char** argv)
                     "texture in: this / baseline %.2f\n",
                     current.firstFrame / baseline.firstFrame, current.seconds / baseline.seconds,
                     current.sharp / baseline.sharp);
-        // Before the textures were decoded on a worker, the first frame with the states read and
-        // decoded all of them: that map came with its last texture.
-        std::printf("first coloured map: this / baseline as drawn before the textures were decoded on a worker "
-                    "%.2f\n",
-                    current.seconds / baseline.sharp);
     }
     else
     {
