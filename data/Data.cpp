@@ -21,6 +21,7 @@
 #include "data/IData.h"
 
 #include "data/DataFormats.h"
+#include "data/DownloadFailure.h"
 #include "data/ReadFailure.h"
 #include "data/XMLDocument.h"
 #include "simple/AtomicFile.h"
@@ -371,6 +372,19 @@ void SetTimeouts(HINTERNET handle)
     InternetSetOptionA(handle, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout);
 }
 
+// Why the request could not be sent, read at once (before another call changes the last
+// error); for HTTPS also the request's security flags, which say whether a verified secure
+// connection was made before the failure.
+std::string SendFailure(HINTERNET request, bool secure)
+{
+    std::string text = DescribeInternetError(GetLastError());
+    DWORD flags = 0;
+    DWORD size = sizeof flags;
+    if (request && secure && InternetQueryOptionA(request, INTERNET_OPTION_SECURITY_FLAGS, &flags, &size))
+        text += Simple::FormatString(", security flags 0x%08lX", (unsigned long)flags).c_str();
+    return text;
+}
+
 bool CLoad::Download()
 {
     CDeadline deadline(*this, Simple::GetDownloadDeadlineMs());
@@ -411,7 +425,7 @@ bool CLoad::Download()
         SetTimeouts(request);
     if (!request || !HttpSendRequestA(request, nullptr, 0, nullptr, 0))
     {
-        Log("CData: HttpSendRequest Failed");
+        Log(("CData: HttpSendRequest Failed: " + SendFailure(request, secure)).c_str());
         if (request)
             InternetCloseHandle(request);
         InternetCloseHandle(connect);

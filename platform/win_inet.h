@@ -17,6 +17,8 @@ typedef WORD INTERNET_PORT;
 #define INTERNET_OPTION_CONNECT_TIMEOUT 2
 #define INTERNET_OPTION_SEND_TIMEOUT 5
 #define INTERNET_OPTION_RECEIVE_TIMEOUT 6
+#define INTERNET_OPTION_SECURITY_FLAGS 31
+#define SECURITY_FLAG_SECURE 0x00000001
 #define INTERNET_DEFAULT_HTTPS_PORT 443
 #define INTERNET_FLAG_NO_AUTO_REDIRECT 0x00200000
 #define INTERNET_FLAG_SECURE 0x00800000
@@ -46,7 +48,7 @@ HINTERNET InternetConnectA(HINTERNET internet, LPCSTR serverName, INTERNET_PORT 
 //   authorities are the system's (libcurl's default CA bundle), or, when VOTESCAPE_CA_FILE names
 //   a PEM file, those of that file instead (tests use it for a CA of their own). Failures:
 //   ERROR_INTERNET_INVALID_CA, ERROR_INTERNET_SEC_CERT_CN_INVALID,
-//   ERROR_INTERNET_SEC_CERT_DATE_INVALID, ERROR_INTERNET_SECURE_FAILURE.
+//   ERROR_INTERNET_SEC_CERT_DATE_INVALID, ERROR_INTERNET_SECURITY_CHANNEL_ERROR.
 // - INTERNET_FLAG_NO_AUTO_REDIRECT: redirects are not followed. Otherwise at most five are
 //   followed: from HTTP to HTTP, from HTTP to HTTPS only with
 //   INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS, from HTTPS to HTTPS; from HTTPS to HTTP never
@@ -68,6 +70,12 @@ BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LP
 // FALSE with ERROR_HTTP_HEADER_NOT_FOUND when the response has no Content-Length, and with
 // ERROR_INVALID_PARAMETER for any other query or a buffer that is not a DWORD.
 BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength, LPDWORD index);
+
+// Only INTERNET_OPTION_SECURITY_FLAGS of a request handle, as a DWORD: SECURITY_FLAG_SECURE
+// once the request stands on an HTTPS connection whose certificate and name were verified,
+// else 0. No SECURITY_FLAG_IGNORE_* is ever set, as no check can be turned off. FALSE with
+// ERROR_INVALID_PARAMETER for any other option or a buffer that is not a DWORD.
+BOOL InternetQueryOptionA(HINTERNET request, DWORD option, LPVOID buffer, LPDWORD bufferLength);
 
 // Only a move to the beginning before any byte of the body was read is supported.
 DWORD InternetSetFilePointer(HINTERNET request, LONG distance, LONG* distanceHigh, DWORD method,

@@ -108,7 +108,7 @@ DWORD ErrorOf(CURLcode code, const char* detail)
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_CRL_BADFILE:
-        return ERROR_INTERNET_SECURE_FAILURE;
+        return ERROR_INTERNET_SECURITY_CHANNEL_ERROR;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
         return ERROR_INTERNET_NAME_NOT_RESOLVED;
@@ -491,6 +491,24 @@ BOOL HttpQueryInfoA(HINTERNET value, DWORD infoLevel, LPVOID buffer, LPDWORD buf
     }
     std::memcpy(buffer, &answer, sizeof answer);
     *bufferLength = sizeof answer;
+    return TRUE;
+}
+
+BOOL InternetQueryOptionA(HINTERNET value, DWORD option, LPVOID buffer, LPDWORD bufferLength)
+{
+    std::shared_ptr<SRequest> request = LookupRequest(value);
+    if (!request)
+        return FALSE;
+    if (option != INTERNET_OPTION_SECURITY_FLAGS || !buffer || !bufferLength || *bufferLength < sizeof(DWORD))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // The prerequest callback runs once the connection stands, after the TLS handshake and its
+    // checks: a connection that got that far on HTTPS is a verified one.
+    DWORD flags = request->reachedSecure && !request->downgraded ? SECURITY_FLAG_SECURE : 0;
+    std::memcpy(buffer, &flags, sizeof flags);
+    *bufferLength = sizeof flags;
     return TRUE;
 }
 

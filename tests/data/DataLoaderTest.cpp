@@ -201,8 +201,11 @@ CTestHttpServer::Handler Raw(const std::string& bytes)
 }
 
 const std::vector<std::string> kSucceeded = {"CData: Posting Thread Complete", "CData: Completed thread finished"};
-const std::vector<std::string> kNotSent = {"CData: HttpSendRequest Failed", "CData: Posting Thread Failed",
-                                           "CData: Failed Thread Finished"};
+// A request that could not be sent, with the reason WinINet gave.
+std::vector<std::string> NotSentLines(const std::string& reason)
+{
+    return {"CData: HttpSendRequest Failed: " + reason, "CData: Posting Thread Failed", "CData: Failed Thread Finished"};
+}
 std::vector<std::string> ExceptionLines(const char* code)
 {
     return {std::string("Votescape::CData (HTTP) An exception has occured : ") + code, "CData: Posting Thread Failed",
@@ -283,8 +286,11 @@ TEST_F(DataLoaderTest, ServerModeReportsEachOutcomeOnTheCreatingThread)
          kGeometry, {"failed"}, RefusedLines("HTTP status 500")},
         {"empty body", CTestHttpServer::Answer(200, ""), kGeometry, {"failed"}, ExceptionLines("03")},
         {"silent server", [](Connection& c, const std::string&) { c.WaitForClose(20); }, kGeometry, {"failed"},
-         kNotSent},
-        {"connection refused", nullptr, kGeometry, {"failed"}, kNotSent},
+         // Wine's WinINet reports a server silent past the receive time-out as an aborted connection.
+         NotSentLines(RunningUnderWine() ? "error 12030 (the connection was aborted)"
+                                         : "error 12002 (the server did not answer in time)")},
+        {"connection refused", nullptr, kGeometry, {"failed"},
+         NotSentLines("error 12029 (no connection to the server)")},
         {"body cut short",
          Raw("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(poll.size()) + "\r\n\r\n" +
              poll.substr(0, poll.size() / 2)),
@@ -317,7 +323,8 @@ TEST_F(DataLoaderTest, ServerModeReportsEachOutcomeOnTheCreatingThread)
         {"a body trickling a byte a second", Trickle("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", " "),
          kGeometry, {"failed"}, {kDeadlineLine, "CData: Posting Thread Failed", "CData: Failed Thread Finished"}},
         {"headers trickling a line a second", Trickle("HTTP/1.1 200 OK\r\n", "X-Slow: yes\r\n"), kGeometry, {"failed"},
-         {kDeadlineLine, "CData: HttpSendRequest Failed", "CData: Posting Thread Failed",
+         {kDeadlineLine, "CData: HttpSendRequest Failed: error 12017 (the download was cancelled)",
+          "CData: Posting Thread Failed",
           "CData: Failed Thread Finished"},
          "Wine's WinINet does not end a blocked HttpSendRequest when its root handle is closed (the "
          "deadline's cancel), so the worker waits until the server stops"},

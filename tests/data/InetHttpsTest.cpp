@@ -22,6 +22,7 @@ struct SResult
     bool sent = false;
     DWORD error = 0;
     DWORD status = 0;
+    DWORD securityFlags = 0xFFFFFFFF; // INTERNET_OPTION_SECURITY_FLAGS after the send
     std::string body;
 };
 
@@ -36,9 +37,11 @@ SResult Get(unsigned short port, const char* object, DWORD flags)
     InternetSetOptionA(internet, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
     result.sent = HttpSendRequestA(request, nullptr, 0, nullptr, 0);
     result.error = result.sent ? 0 : GetLastError();
+    DWORD size = sizeof result.securityFlags;
+    InternetQueryOptionA(request, INTERNET_OPTION_SECURITY_FLAGS, &result.securityFlags, &size);
     if (result.sent)
     {
-        DWORD size = sizeof result.status;
+        size = sizeof result.status;
         HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &result.status, &size, nullptr);
         char buffer[4096];
         DWORD read = 0;
@@ -92,6 +95,8 @@ TEST_F(InetHttpsTest, TheChainAndTheHostNameAreAlwaysChecked)
         SResult result = Get(server.Port(), "/Votescape.xml", INTERNET_FLAG_SECURE);
         EXPECT_EQ(c.error == 0, result.sent);
         EXPECT_EQ(c.error, result.error);
+        // Secure only once a verified connection stands.
+        EXPECT_EQ(c.error == 0 ? (DWORD)SECURITY_FLAG_SECURE : 0u, result.securityFlags);
         if (c.error == 0)
         {
             EXPECT_EQ(200u, result.status);
@@ -117,10 +122,12 @@ TEST_F(InetHttpsTest, RedirectsGoFromHttpToHttpsOnlyWhenAllowedAndNeverBack)
     SResult upgraded = Get(upgrading.Port(), "/Votescape.xml", INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS);
     EXPECT_TRUE(upgraded.sent) << upgraded.error;
     EXPECT_EQ("<Votescape/>", upgraded.body);
+    EXPECT_EQ((DWORD)SECURITY_FLAG_SECURE, upgraded.securityFlags);
 
     SResult notAllowed = Get(upgrading.Port(), "/Votescape.xml", 0);
     EXPECT_FALSE(notAllowed.sent);
     EXPECT_EQ((DWORD)ERROR_HTTP_REDIRECT_FAILED, notAllowed.error);
+    EXPECT_EQ(0u, notAllowed.securityFlags);
 
     SResult down = Get(secure.Port(), "/down.xml", INTERNET_FLAG_SECURE);
     EXPECT_FALSE(down.sent);

@@ -125,7 +125,10 @@ TEST_F(Feed, AnUntrustedCertificateIsRefused)
                                     "https://127.0.0.1:" + std::to_string(server.Port()) + "/Votescape.xml"}});
     ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), "OnMessage : STATES_COMPLETE", 60s)) << e2e::ReadFile(LogPath());
     std::vector<std::string> lines = e2e::LogLines(LogPath());
-    EXPECT_GE(e2e::FindLine(lines, "CData: HttpSendRequest Failed"), 0);
+    EXPECT_GE(e2e::FindLine(lines, "CData: HttpSendRequest Failed: error 12045 (the server's certificate is not from "
+                                   "a trusted authority), security flags 0x00000000"),
+              0)
+        << e2e::ReadFile(LogPath());
     EXPECT_GE(e2e::FindLine(lines, "HTTP Failed - Reading local Votescape.xml"), 0);
     EXPECT_EQ(Count(lines, "CMap - State "), 51);
     EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
