@@ -26,7 +26,12 @@ std::string Quoted(const std::string& text)
 CTestCa::CTestCa(const std::string& folder) : m_folder(folder)
 {
     const std::string f = Quoted(folder);
-    WriteFile(folder + "/server.ext", "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
+    // The server's address is named twice: as an address, which is what libcurl compares an
+    // address with, and as a DNS name, the only form Wine's crypt32 compares a server name
+    // with (its SSL policy skips IP address entries and fails an address-only certificate
+    // with CERT_E_CN_NO_MATCH, WinINet error 12038).
+    WriteFile(folder + "/server.ext", "subjectAltName=IP:127.0.0.1,DNS:127.0.0.1,DNS:localhost\n"
+                                      "basicConstraints=CA:FALSE\n"
                                       "keyUsage=critical,digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n");
     WriteFile(folder + "/wrong-name.ext", "subjectAltName=DNS:feeds.example.org\nbasicConstraints=CA:FALSE\n"
                                           "keyUsage=critical,digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n");

@@ -15,8 +15,9 @@ class CTestCa
 {
 public:
     // Makes, in folder: ca.pem (the authority), and key and certificate pairs server.key/.pem
-    // (127.0.0.1 and localhost, signed by the authority), wrong-name.key/.pem (only
-    // feeds.example.org, signed by it) and self-signed.key/.pem (127.0.0.1, signed by itself).
+    // (127.0.0.1, as an address and as a name, and localhost, signed by the authority),
+    // wrong-name.key/.pem (only feeds.example.org, signed by it) and self-signed.key/.pem
+    // (127.0.0.1, signed by itself).
     explicit CTestCa(const std::string& folder);
 
     bool Ok() const { return m_ok; }

@@ -546,10 +546,10 @@ TEST_F(WineSaver, DescribesItselfToWindows)
 // WinINet with INTERNET_FLAG_SECURE and drawn: 51 states and the report's tally. The CA is
 // trusted inside this test's own Wine prefix only (its local machine Root store, where Wine's
 // crypt32 looks besides the host's CA files): nothing outside the prefix trusts it.
-// Disabled until it passes: under Wine 8 the saver's request ends in "HttpSendRequest Failed"
-// a second after it is sent, with the CA added to the prefix's Root store; the Linux saver
-// passes the same test over libcurl (Feed.*). Run it with --gtest_also_run_disabled_tests.
-TEST_F(WineSaver, DISABLED_TheFeedIsDownloadedOverHttpsWithACaTrustedInThePrefixOnly)
+// The server certificate names 127.0.0.1 as a DNS name too: Wine 8's SSL policy compares the
+// server name with DNS names only, and an address-only certificate fails with error 12038
+// (CERT_E_CN_NO_MATCH) although its chain leads to the trusted CA.
+TEST_F(WineSaver, TheFeedIsDownloadedOverHttpsWithACaTrustedInThePrefixOnly)
 {
     e2e::TempFolder authority;
     support::CTestCa ca(authority.Path());
@@ -568,9 +568,12 @@ TEST_F(WineSaver, DISABLED_TheFeedIsDownloadedOverHttpsWithACaTrustedInThePrefix
 
     std::string der = authority.Path() + "/ca.der";
     support::RunAndCapture("openssl x509 -in " + Quote(ca.CaFile()) + " -outform der -out " + Quote(der));
-    std::string trusted = support::RunAndCapture(g_world->Shell() + kWine + " " +
-                                                 Quote(VOTESCAPE_WINDOWS_BUILD "/trust_test_ca.exe") + " " +
-                                                 Quote("Z:" + der) + " 2>&1");
+    // Its output goes to a file: the prefix's services that Wine starts with it inherit its
+    // descriptors and outlive it, so a pipe would never end.
+    std::string said = authority.Path() + "/trust.txt";
+    support::RunAndCapture(g_world->Shell() + kWine + " " + Quote(VOTESCAPE_WINDOWS_BUILD "/trust_test_ca.exe") + " " +
+                           Quote("Z:" + der) + " >" + Quote(said) + " 2>&1 </dev/null");
+    std::string trusted = e2e::ReadFile(said);
     ASSERT_NE(trusted.find("trusted"), std::string::npos) << trusted;
 
     std::string log = g_world->LogPath();
