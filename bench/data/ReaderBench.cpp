@@ -3,6 +3,7 @@
 // floor measured in the same run: expat alone parsing the same bytes with empty handlers.
 // The ratios (of CPU times; of medians with --benchmark_repetitions) are printed after the
 // table.
+#include "bench/RatioReporter.h"
 #include "data/DataFormats.h"
 #include "data/XMLDocument.h"
 #include "tests/data/KeepingTarget.h"
@@ -13,8 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -35,10 +34,11 @@ std::string MakePollDocument()
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                        "<Votescape date=\"November 3\" republican=\"Republican\" democrat=\"Democrat\" minor=\"4\" "
                        "major=\"1\">\n";
+    // 3 to 10 votes a state, 324 in all: within the reader's 538.
     for (int i = 0; i < kStates; ++i)
         text += "  <state name=\"" + StateName(i) + "\" source=\"Survey " + std::to_string(i) + "\" republican=\"" +
                 std::to_string(40 + i % 15) + "\" democrat=\"" + std::to_string(55 - i % 15) + "\" votes=\"" +
-                std::to_string(3 + i % 50) + "\"/>\n";
+                std::to_string(3 + i % 8) + "\"/>\n";
     return text + "</Votescape>\n";
 }
 
@@ -185,31 +185,6 @@ void BM_LoadBoth(benchmark::State& state)
 }
 BENCHMARK(BM_LoadBoth)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the ratios.
-class CRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // CPU time: the machine may be shared. With repetitions, the median.
-        for (const Run& run : runs)
-        {
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Iteration && !medians.count(run.run_name.function_name))
-                times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-            {
-                times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-                medians.insert(run.run_name.function_name);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-    std::set<std::string> medians;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -219,15 +194,11 @@ int main(int argc, char** argv)
                 Input().geometry.size(), kStates * kPointsPerState, Input().poll.size(), kStates);
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* name, const char* floor) {
-        auto n = reporter.times.find(name), f = reporter.times.find(floor);
-        if (n != reporter.times.end() && f != reporter.times.end() && f->second > 0)
-            std::printf("ratio %-24s / %-24s = %.2f (goal: within 1.5)\n", name, floor, n->second / f->second);
-    };
-    ratio("BM_ParseStringGeometry", "BM_Floor_ExpatGeometry");
-    ratio("BM_ParseFileGeometry", "BM_Floor_ExpatGeometry");
-    ratio("BM_ParseFileGeometry", "BM_Floor_ExpatGeometryFile256");
-    ratio("BM_LoadBoth", "BM_Floor_ExpatBoth");
+    const char goal[] = " (goal: within 1.5)";
+    reporter.PrintRatio("BM_ParseStringGeometry", "BM_Floor_ExpatGeometry", goal);
+    reporter.PrintRatio("BM_ParseFileGeometry", "BM_Floor_ExpatGeometry", goal);
+    reporter.PrintRatio("BM_ParseFileGeometry", "BM_Floor_ExpatGeometryFile256", goal);
+    reporter.PrintRatio("BM_LoadBoth", "BM_Floor_ExpatBoth", goal);
     benchmark::Shutdown();
     return 0;
 }

@@ -3,6 +3,7 @@
 // the floor measured in the same run: the file read and parsed by libcsv alone, with callbacks
 // that only count. The ratio (of CPU times; of medians with --benchmark_repetitions) is printed
 // after the table.
+#include "bench/RatioReporter.h"
 #include "tools/feed/Method.h"
 #include "tools/feed/PollDocument.h"
 #include "tools/feed/PollTable.h"
@@ -12,9 +13,7 @@
 
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -138,29 +137,6 @@ void BM_Feed(benchmark::State& state)
 }
 BENCHMARK(BM_Feed)->Unit(benchmark::kMillisecond);
 
-class CRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (run.error_occurred)
-                continue;
-            if (run.run_type == Run::RT_Iteration && !medians.count(run.run_name.function_name))
-                times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-            {
-                times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-                medians.insert(run.run_name.function_name);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-    std::set<std::string> medians;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -169,9 +145,7 @@ int main(int argc, char** argv)
     std::printf("poll table: %d rows, %zu bytes\n", kRows, Input().bytes);
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto feed = reporter.times.find("BM_Feed"), floor = reporter.times.find("BM_Floor_LibcsvAlone");
-    if (feed != reporter.times.end() && floor != reporter.times.end() && floor->second > 0)
-        std::printf("ratio BM_Feed / BM_Floor_LibcsvAlone = %.2f\n", feed->second / floor->second);
+    reporter.PrintRatio("BM_Feed", "BM_Floor_LibcsvAlone");
     benchmark::Shutdown();
     return 0;
 }
