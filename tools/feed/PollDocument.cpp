@@ -1,6 +1,7 @@
 #include "tools/feed/PollDocument.h"
 
 #include "data/DataFormats.h"
+#include "data/KeptDocument.h"
 #include "data/XMLDocument.h"
 #include "simple/RefPtr.h"
 
@@ -10,60 +11,6 @@ namespace feed
 {
 namespace
 {
-
-// What the saver's readers fill, kept here instead of a loader; the posts are dropped.
-class CCollectingTarget : public IDataReaderTarget
-{
-public:
-    ~CCollectingTarget()
-    {
-        for (IStateData* record : records)
-            record->Release();
-    }
-    void SetPollHeader(const char* date_, const char*, const char*, int minor_, int major_) override
-    {
-        date = date_;
-        minor = minor_;
-        major = major_;
-    }
-    void AddState(IStateData* state) override
-    {
-        state->AddRef();
-        records.push_back(state);
-    }
-    HRESULT GetState(int index, IStateData** state) override
-    {
-        if (index < 0 || (size_t)index >= records.size())
-            return E_FAIL;
-        records[(size_t)index]->AddRef();
-        *state = records[(size_t)index];
-        return S_OK;
-    }
-    HRESULT FindState(const char* name, IStateData** state) override
-    {
-        std::string recordName;
-        for (IStateData* record : records)
-        {
-            record->GetName(recordName);
-            if (recordName == name)
-            {
-                record->AddRef();
-                *state = record;
-                return S_OK;
-            }
-        }
-        return E_FAIL;
-    }
-    void PostStateReady(char* name) override { delete[] name; }
-    void PostStatesComplete() override {}
-    void Refuse(const char* reason_) override { reason = reason_; }
-
-    std::string date;
-    int minor = 0;
-    int major = 0;
-    std::vector<IStateData*> records;
-    std::string reason;
-};
 
 std::string Escaped(const std::string& text)
 {
@@ -104,14 +51,14 @@ SBaseline ReadBaseline(const std::string& path)
     SBaseline baseline;
     baseline.path = path;
     XMLDocument document;
-    CCollectingTarget target;
+    CKeptDocument target;
     try
     {
         document.ParseFile(path.c_str());
         if (FAILED(ReadPollDocument(document, target)))
         {
             document.Close();
-            throw CInputError(path + ": the baseline would be refused: " + target.reason);
+            throw CInputError(path + ": the baseline would be refused: " + target.refusal);
         }
     }
     catch (const XMLException& e)
@@ -123,7 +70,7 @@ SBaseline ReadBaseline(const std::string& path)
     baseline.date = target.date;
     baseline.minor = target.minor;
     baseline.major = target.major;
-    for (IStateData* record : target.records)
+    for (const Simple::CRefPtr<IStateData>& record : target.records)
     {
         SBaselineState state;
         record->GetName(state.name);
@@ -156,7 +103,7 @@ std::string DocumentText(const SFeed& feed, const std::string& democrat, const s
 void CheckAsTheSaverReads(const std::string& text, const std::string& geometryPath)
 {
     XMLDocument document;
-    CCollectingTarget target;
+    CKeptDocument target;
     try
     {
         document.ParseString(text.c_str());
@@ -168,7 +115,7 @@ void CheckAsTheSaverReads(const std::string& text, const std::string& geometryPa
         }
         document.Close();
         if (FAILED(hr))
-            throw CInputError("the document would be refused by the saver: " + target.reason);
+            throw CInputError("the document would be refused by the saver: " + target.refusal);
     }
     catch (const XMLException& e)
     {
