@@ -5,9 +5,9 @@
 // document's, as over_normal_MiB; the second argument is 1 with the parse's memory limit, as
 // the loader sets it, and 0 without.
 #include "data/DataFormats.h"
+#include "data/KeptDocument.h"
 #include "data/XMLDocument.h"
 #include "simple/SString.h"
-#include "tests/data/KeepingTarget.h"
 
 #include <benchmark/benchmark.h>
 
@@ -89,7 +89,7 @@ void ReadAsTheLoaderDoes(const std::string& body, bool bounded)
     for (size_t at = 0; at < body.size(); at += 65536) // appended piece by piece, as downloaded
         text.append(body, at, 65536);
     XMLDocument document;
-    CKeepingTarget target;
+    CKeptDocument target;
     try
     {
         if (bounded)
@@ -98,7 +98,7 @@ void ReadAsTheLoaderDoes(const std::string& body, bool bounded)
         if (SUCCEEDED(ReadPollDocument(document, target)))
         {
             std::string name;
-            for (IStateData* record : target.records)
+            for (const Simple::CRefPtr<IStateData>& record : target.records)
             {
                 record->GetName(name);
                 benchmark::DoNotOptimize(Simple::FormatString("%s", name.c_str()).c_str());

@@ -5,8 +5,8 @@
 // table.
 #include "bench/RatioReporter.h"
 #include "data/DataFormats.h"
+#include "data/KeptDocument.h"
 #include "data/XMLDocument.h"
-#include "tests/data/KeepingTarget.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -172,7 +172,7 @@ void BM_LoadBoth(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        CKeepingTarget target;
+        CKeptDocument target;
         XMLDocument document;
         document.ParseString(Input().poll.c_str());
         ReadPollDocument(document, target);

@@ -6,10 +6,10 @@
 // the tally and made into the captions, and everything the refusal rules promise is checked:
 // a broken promise aborts, as a crash would.
 #include "data/DataFormats.h"
+#include "data/KeptDocument.h"
 #include "data/XMLDocument.h"
 #include "scene/Map.h"
 #include "simple/SString.h"
-#include "tests/data/KeepingTarget.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -50,19 +50,6 @@ bool ValidUtf8(const std::string& text)
     return true;
 }
 
-// The keeping target with the header kept too.
-class CHeaderTarget : public CKeepingTarget
-{
-public:
-    void SetPollHeader(const char* date_, const char* republican_, const char* democrat_, int, int) override
-    {
-        date = date_;
-        republican = republican_;
-        democrat = democrat_;
-    }
-    std::string date, republican, democrat;
-};
-
 // The states of the shipped geometry, parsed once: each state's name with no points (reading
 // points is fuzzed through the geometry bytes of the input; here it would only slow each run).
 XMLDocument& ShippedGeometry()
@@ -83,7 +70,7 @@ XMLDocument& ShippedGeometry()
 }
 
 // A kept poll document: the promises of the refusal rules, the geometry, the tally, the captions.
-void CheckKept(CHeaderTarget& target, bool utf8Input)
+void CheckKept(CKeptDocument& target, bool utf8Input)
 {
     Check(target.records.size() <= kMostStates);
     for (const std::string* text : {&target.date, &target.republican, &target.democrat})
@@ -94,7 +81,7 @@ void CheckKept(CHeaderTarget& target, bool utf8Input)
     std::set<std::string> names;
     long long votes = 0;
     STally tally;
-    for (IStateData* record : target.records)
+    for (const Simple::CRefPtr<IStateData>& record : target.records)
     {
         std::string name, source;
         int democrat = 0, republican = 0, stateVotes = 0;
@@ -175,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fclose(file);
 
     XMLDocument document;
-    CHeaderTarget target;
+    CKeptDocument target;
     try
     {
         document.ParseString(text.c_str());
