@@ -25,7 +25,8 @@
 #include "platform/test_hooks.h"
 #include "platform/win32.h"
 #include "scene/Map.h"
-#include "tests/assets/LightingSchemes.h"
+#include "tests/support/LightingSchemes.h"
+#include "tests/support/MapAccess.h"
 #include "tests/support/Files.h"
 #include "tests/support/VirtualDisplay.h"
 
@@ -52,15 +53,6 @@
 #include <map>
 #include <string>
 #include <thread>
-
-class CMapTestAccess
-{
-public:
-    static CMap& Of(IMap* map) { return *dynamic_cast<CMap*>(map); }
-    static size_t EntityCount(IMap* map) { return Of(map).m_stateEntities.size(); }
-    static Ogre::Root* Root(IMap* map) { return Of(map).m_root; }
-    static bool TexturesPending(IMap* map) { return Of(map).m_stateTextures.Pending(); }
-};
 
 namespace
 {
@@ -199,8 +191,8 @@ struct SScheme
 void Schemes(benchmark::State& state)
 {
     const SScheme schemes[] = {{"MapFrame", Ogre::MaterialManager::DEFAULT_SCHEME_NAME},
-                               {"FixedFunctionFloor", assets::kFixedFunctionScheme},
-                               {"ReferenceProgram", assets::kReferenceScheme}};
+                               {"FixedFunctionFloor", support::kFixedFunctionScheme},
+                               {"ReferenceProgram", support::kReferenceScheme}};
     Ogre::Viewport* viewport = MapViewport();
     double cpu[3] = {};
     int64_t frames = 0;
@@ -377,7 +369,7 @@ int main(int argc, char** argv)
     }
     if (baselineMedia.empty() || last.seconds < current.seconds)
         current = last;
-    if (assets::AddLightingSchemes(std::string(VOTESCAPE_SOURCE_DIR) + "/tests/assets/reference") < int(kStates))
+    if (support::AddLightingSchemes(std::string(VOTESCAPE_SOURCE_DIR) + "/tests/assets/reference") < int(kStates))
     {
         std::fprintf(stderr, "the state materials did not take the reference techniques\n");
         return 1;

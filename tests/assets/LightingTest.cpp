@@ -4,13 +4,13 @@
 // moment are drawn from the same scene, one after the other, and must match to within
 // kTolerance per channel: pools of the same size, edge softness and brightness, states in
 // the same colours. Screenshots of both go to test-screenshots/.
-#include "LightingSchemes.h"
-
 #include "data/IData.h"
 #include "platform/test_hooks.h"
 #include "platform/win32.h"
 #include "scene/Map.h"
 #include "tests/support/Files.h"
+#include "tests/support/LightingSchemes.h"
+#include "tests/support/MapAccess.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <OgreManualObject.h>
@@ -31,14 +31,6 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
-
-class CMapTestAccess
-{
-public:
-    static CMap& Of(IMap* map) { return *dynamic_cast<CMap*>(map); }
-    static size_t EntityCount(IMap* map) { return Of(map).m_stateEntities.size(); }
-    static Ogre::Root* Root(IMap* map) { return Of(map).m_root; }
-};
 
 namespace
 {
@@ -98,7 +90,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         ASSERT_EQ(CMapTestAccess::EntityCount(s_map), 51u);
-        ASSERT_GE(assets::AddLightingSchemes(std::string(VOTESCAPE_SOURCE_DIR) + "/tests/assets/reference"), 51);
+        ASSERT_GE(support::AddLightingSchemes(std::string(VOTESCAPE_SOURCE_DIR) + "/tests/assets/reference"), 51);
     }
 
     static void TearDownTestSuite()
@@ -189,7 +181,7 @@ TEST_F(StateLighting, MatchesTheGeneralProgramThroughTheShow)
             seen[i] += lights[i];
         std::vector<uint8_t> shipped = Draw(Ogre::MaterialManager::DEFAULT_SCHEME_NAME,
                                             std::string("lighting-") + moment.name + ".png");
-        std::vector<uint8_t> reference = Draw(assets::kReferenceScheme,
+        std::vector<uint8_t> reference = Draw(support::kReferenceScheme,
                                               std::string("lighting-") + moment.name + "-reference.png");
         int worst = 0;
         size_t over = 0, lit = 0;

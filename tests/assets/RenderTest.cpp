@@ -5,6 +5,7 @@
 #include "AssetFiles.h"
 #include "scene/StateLighting.h"
 #include "tests/support/VirtualDisplay.h"
+#include "tests/support/Watchdog.h"
 
 #include <OGRE/Ogre.h>
 #include <gtest/gtest.h>
@@ -29,34 +30,6 @@ namespace
 const int kWidth = 800;
 const int kHeight = 600;
 
-// Ends the process if the engine hangs (a broken GL driver, say).
-class Watchdog
-{
-public:
-    explicit Watchdog(std::chrono::seconds limit)
-        : m_thread([this, limit] {
-              auto end = std::chrono::steady_clock::now() + limit;
-              while (!m_done && std::chrono::steady_clock::now() < end)
-                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-              if (!m_done)
-              {
-                  fprintf(stderr, "render check: watchdog expired\n");
-                  std::_Exit(3);
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        m_done = true;
-        m_thread.join();
-    }
-
-private:
-    std::atomic<bool> m_done{false};
-    std::thread m_thread;
-};
-
 struct Rgb
 {
     int r, g, b;
@@ -68,7 +41,8 @@ class AssetRender : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_watchdog = new Watchdog(std::chrono::seconds(150));
+        // Ends the program if the engine hangs (a broken GL driver, say).
+        s_watchdog = new support::CWatchdog(150);
         support::SDisplayOptions screen;
         screen.startLimit = std::chrono::seconds(15);
         s_xvfb = new support::CVirtualDisplay(screen);
@@ -210,7 +184,7 @@ protected:
         return {p[0], p[1], p[2]};
     }
 
-    static inline Watchdog* s_watchdog = nullptr;
+    static inline support::CWatchdog* s_watchdog = nullptr;
     static inline support::CVirtualDisplay* s_xvfb = nullptr;
     static inline Ogre::LogManager* s_logs = nullptr;
     static inline Ogre::Root* s_root = nullptr;

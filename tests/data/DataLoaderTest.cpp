@@ -6,11 +6,10 @@
 #include "simple/RefPtr.h"
 
 #include "TestFiles.h"
-#include "TestHttpServer.h"
-#include "TestPlatform.h"
-#include "Watchdog.h"
+#include "tests/support/HttpServer.h"
+#include "tests/support/Platform.h"
+#include "tests/support/Watchdog.h"
 
-#include <OgreLogManager.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +23,11 @@
 #include <thread>
 #include <vector>
 
+using support::CMessageBoxes;
+using support::CTestHttpServer;
+using support::CWatchdog;
+using support::NotCheckedUnderWine;
+using support::RefusingPort;
 using Connection = CTestHttpServer::CConnection;
 using Simple::CRefPtr;
 
@@ -50,28 +54,19 @@ public:
 };
 const auto* g_environment = ::testing::AddGlobalTestEnvironment(new CEnvironment);
 
-// The engine's log manager with a log file, opened behind the log gate as the map does; keeps
-// the system's own lines for the test to examine.
-class CTestLog : public Ogre::LogListener
+// The log as the map opens it, with a sink that keeps the system's own lines for the test to
+// examine.
+class CTestLog : public Simple::ILogSink
 {
 public:
-    explicit CTestLog(const std::string& path)
-    {
-        m_manager = new Ogre::LogManager();
-        m_manager->createLog(path, true, false, false)->addListener(this);
-        Simple::OpenLog(m_manager);
-    }
-    ~CTestLog() override
-    {
-        Simple::CloseLog();
-        delete m_manager;
-    }
+    CTestLog() { Simple::OpenLog(this); }
+    ~CTestLog() { Simple::CloseLog(); }
 
-    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&,
-                       bool&) override
+    void Write(const char* line) override
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_lines.push_back(message);
+        m_lines.push_back(line);
+        m_added.notify_all();
     }
 
     std::vector<std::string> Lines()
@@ -104,13 +99,13 @@ public:
     // Waits (the caller's watchdog bounding it) until a line is there.
     void WaitFor(const std::string& line)
     {
-        while (!Has(line))
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_added.wait(guard, [&] { return std::find(m_lines.begin(), m_lines.end(), line) != m_lines.end(); });
     }
 
 private:
-    Ogre::LogManager* m_manager;
     std::mutex m_lock;
+    std::condition_variable m_added;
     std::vector<std::string> m_lines;
 };
 
@@ -164,11 +159,11 @@ class DataLoaderTest : public ::testing::Test
 protected:
     DataLoaderTest() { NewLog(); }
 
-    // The engine's log manager is a singleton: a new one replaces the old.
+    // The log is the process's: a new one replaces the old.
     CTestLog& NewLog()
     {
         m_log.reset();
-        m_log = std::make_unique<CTestLog>(dir.File("Votescape.log"));
+        m_log = std::make_unique<CTestLog>();
         return *m_log;
     }
     void CloseLog() { m_log.reset(); }
@@ -553,7 +548,7 @@ TEST_F(DataLoaderTest, ReleaseDuringDownloadCancelsAtOnceAndLogsNothingMore)
         }
         if (c.closeLogFirst)
         {
-            CloseLog(); // and the log manager is deleted, as with the engine root
+            CloseLog(); // and its sink is deleted, as the map's goes with the engine root
             log = nullptr;
         }
         size_t linesBefore = log ? log->Lines().size() : 0;

@@ -1,9 +1,9 @@
 // The WinINet stand-in against a real server on 127.0.0.1.
 #include "platform/win32.h"
 
-#include "TestHttpServer.h"
-#include "TestPlatform.h"
-#include "Watchdog.h"
+#include "tests/support/HttpServer.h"
+#include "tests/support/Platform.h"
+#include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,11 @@
 namespace
 {
 
+using support::CTestHttpServer;
+using support::CWatchdog;
+using support::NotCheckedUnderWine;
+using support::RefusingPort;
+using support::RunningUnderWine;
 using Connection = CTestHttpServer::CConnection;
 
 // One GET through the handle tree, as the loader makes it.

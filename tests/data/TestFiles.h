@@ -3,12 +3,19 @@
 
 #include "tests/support/Files.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 class CTempDir : public support::CTempFolder
 {
 public:
-    CTempDir(); // fails the test when the folder cannot be made
+    // Fails the test when the folder cannot be made.
+    CTempDir() : CTempFolder("data")
+    {
+        if (Path().empty())
+            ADD_FAILURE() << "the temporary folder could not be made";
+    }
 };
 
 inline std::string ReadWholeFile(const std::string& path)

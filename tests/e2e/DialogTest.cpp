@@ -2,7 +2,6 @@
 // what it shows and where, the hand over the picture, the pages it opens, and how it closes.
 // An xdg-open stand-in first on PATH records the addresses instead of opening a browser.
 #include "Harness.h"
-#include "SaverX11.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -3,7 +3,6 @@
 // installed with dpkg (into a root of its own) gives a saver that draws the map; removing
 // it leaves nothing behind.
 #include "Harness.h"
-#include "SaverX11.h"
 #include "votescape/version.h"
 
 #include <gtest/gtest.h>

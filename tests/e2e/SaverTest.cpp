@@ -3,9 +3,8 @@
 // whatever it is doing, the frame rate in a corner, no spinning without a map, and the
 // installed layout.
 #include "Harness.h"
-#include "SaverX11.h"
+#include "tests/support/HttpServer.h"
 #include "votescape/version.h"
-#include "../data/TestHttpServer.h"
 #include "tests/support/Process.h"
 
 #include <fcntl.h>
@@ -227,7 +226,7 @@ TEST_F(Saver, BorrowingAWindowThatDoesNotExistFails)
 TEST_F(Saver, StopsPromptlyOnSigtermWhateverItIsDoing)
 {
     // A data server that takes the request and never answers.
-    CTestHttpServer silent([](CTestHttpServer::CConnection& connection, const std::string&) {
+    support::CTestHttpServer silent([](support::CTestHttpServer::CConnection& connection, const std::string&) {
         connection.WaitForClose(30);
     });
     struct Case

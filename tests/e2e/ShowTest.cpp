@@ -1,7 +1,7 @@
 // The whole show on the real saver: the poll document downloaded from a server on this
 // machine, or read from the local copy when the server cannot be reached; then the display
 // modes, recorded as screenshots.
-#include "../data/TestHttpServer.h"
+#include "tests/support/HttpServer.h"
 #include "Harness.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(Show, FallsBackToTheLocalDocumentAndRunsThroughTheModes)
 {
-    e2e::Saver saver({"-window"}, Environment("127.0.0.1:" + std::to_string(RefusingPort())));
+    e2e::Saver saver({"-window"}, Environment("127.0.0.1:" + std::to_string(support::RefusingPort())));
     ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), "OnMessage : STATES_COMPLETE", 60s)) << e2e::ReadFile(LogPath());
 
     std::vector<std::string> lines = e2e::LogLines(LogPath());
@@ -95,7 +95,7 @@ TEST_F(Show, DownloadsThePollDocumentWithoutFallingBack)
 {
     std::string document = e2e::ReadFile(e2e::SourceDir() + "/media/data/Votescape.xml");
     ASSERT_FALSE(document.empty());
-    CTestHttpServer server(CTestHttpServer::Answer(200, document));
+    support::CTestHttpServer server(support::CTestHttpServer::Answer(200, document));
 
     e2e::Saver saver({"-window"}, Environment("127.0.0.1:" + std::to_string(server.Port())));
     ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), "OnMessage : CLOSE_HANDLE", 60s)) << e2e::ReadFile(LogPath());

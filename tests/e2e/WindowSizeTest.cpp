@@ -2,7 +2,6 @@
 // show runs, and two savers side by side (one per monitor). Checked from the overlay's own
 // rectangles (VOTESCAPE_LOG_OVERLAY) and from screenshots of what was drawn.
 #include "Harness.h"
-#include "SaverX11.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,5 +1,6 @@
 // ShellExecuteA: xdg-open gets the address as its one argument, no shell sees it, and the
 // child is reaped. A stand-in xdg-open on PATH records what it was given.
+#include "tests/support/Wait.h"
 #include "platform/win32.h"
 #include "tests/support/Files.h"
 
@@ -77,13 +78,10 @@ TEST_F(Shell, OpensTheAddressAsOneLiteralArgumentAndReapsTheChild)
     HINSTANCE result = ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOWNORMAL);
     EXPECT_GT(reinterpret_cast<intptr_t>(result), 32);
 
-    auto end = std::chrono::steady_clock::now() + 10s; // watchdog
-    while (!fs::exists(m_record) && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(5ms);
+    support::WaitUntil([&] { return fs::exists(m_record); }, 10s, 5ms);
     EXPECT_EQ(Read(m_record), std::string("[") + address + "]\n");
     EXPECT_FALSE(fs::exists("/tmp/votescape-shell-pwned"));
-    while (Zombies() > 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(5ms);
+    support::WaitUntil([&] { return Zombies() == 0; }, 10s, 5ms);
     EXPECT_EQ(Zombies(), 0);
 }
 

@@ -1,6 +1,5 @@
 #include "Support.h"
 
-#include <condition_variable>
 #include <map>
 #include <thread>
 
@@ -82,43 +81,6 @@ HWND CreateHiddenWindow(HWND parent, LPVOID param)
     RegisterClassW(&windowClass); // fails after the first time, which is fine
     return CreateWindowExW(0, kRecordingClass, u"", WS_CHILD, 0, 0, 0, 0, parent ? parent : GetDesktopWindow(),
                            nullptr, nullptr, param);
-}
-
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    DWORD self = GetCurrentThreadId();
-    std::mutex lock;
-    std::condition_variable finished;
-    bool over = false;
-    std::thread watchdog([&] {
-        std::unique_lock<std::mutex> guard(lock);
-        if (!finished.wait_for(guard, limit, [&] { return over; }))
-            PostThreadMessageW(self, WM_WATCHDOG, 0, 0);
-    });
-    bool ok = true;
-    MSG message;
-    while (!done())
-    {
-        BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got <= 0 || (message.hwnd == nullptr && message.message == WM_WATCHDOG))
-        {
-            ok = got > 0 ? false : done();
-            break;
-        }
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        over = true;
-    }
-    finished.notify_one();
-    watchdog.join();
-    // A watchdog message posted just as the loop ended must not reach the next test.
-    while (PeekMessageW(&message, reinterpret_cast<HWND>(-1), WM_WATCHDOG, WM_WATCHDOG, PM_REMOVE))
-    {
-    }
-    return ok;
 }
 
 } // namespace test

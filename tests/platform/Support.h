@@ -1,8 +1,10 @@
-// Helpers of the platform tests: a recording window class and a message loop with a
-// watchdog, so that a lost message fails the test instead of hanging it.
+// Helpers of the platform tests: a recording window class, and the shared message loop with
+// its watchdog (tests/support/MessagePump.h), so that a lost message fails the test instead of
+// hanging it.
 #pragma once
 
 #include "platform/win32.h"
+#include "tests/support/MessagePump.h"
 
 #include <chrono>
 #include <functional>
@@ -13,9 +15,8 @@
 namespace test
 {
 
-// Sent by the watchdog to end a loop that waited too long.
-const UINT WM_WATCHDOG = WM_USER + 900;
-const std::chrono::milliseconds kWatchdog{10000};
+const std::chrono::milliseconds kWatchdog = support::kPumpLimit;
+using support::PumpUntil;
 
 // One message as a window procedure saw it.
 struct SSeen
@@ -52,8 +53,5 @@ void ClearAnswers();
 // Registers the recording class once and creates a hidden window of it on the calling thread.
 HWND CreateHiddenWindow(HWND parent = nullptr, LPVOID param = nullptr);
 extern const WCHAR* const kRecordingClass;
-
-// Runs GetMessageW and DispatchMessageW until done() holds; false when the watchdog ended it.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kWatchdog);
 
 } // namespace test

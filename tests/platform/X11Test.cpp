@@ -1,5 +1,6 @@
 // Windows on a real X server (a private Xvfb): X events become window messages, borrowed
 // windows are followed and never destroyed, message boxes show and close.
+#include "tests/support/Wait.h"
 #include "Support.h"
 #include "Xvfb.h"
 #include "platform/user/borrowed.h"
@@ -25,19 +26,17 @@ namespace
 {
 
 // Pumps the calling thread's messages until the condition holds; false after the watchdog.
+// (X events arrive with the messages: the loop must not block in GetMessage between looks.)
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kWatchdog)
 {
-    auto end = std::chrono::steady_clock::now() + limit;
-    MSG message;
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&message);
-        Sleep(2);
-    }
-    return true;
+    return support::WaitUntil(
+        [&] {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&message);
+            return done();
+        },
+        limit, std::chrono::milliseconds(2));
 }
 
 const WCHAR* const kTopClass = u"X11TestTopLevel";

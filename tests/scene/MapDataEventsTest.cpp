@@ -4,7 +4,7 @@
 
 #include "data/IData.h"
 #include "platform/win32.h"
-#include "tests/data/Watchdog.h"
+#include "tests/support/Watchdog.h"
 
 #include <OgreAnimation.h>
 #include <OgreAnimationState.h>
@@ -422,7 +422,7 @@ TEST_F(MapTest, StateReadyIsLogged)
 
 TEST_F(MapTest, AFailedDownloadFallsBackToTheLocalFile)
 {
-    CWatchdog watchdog(60);
+    support::CWatchdog watchdog(60);
     auto stale = MakeData({Vote("Stale", 50, 40, 3)});
     Complete(Map(), stale.Get());
     ASSERT_EQ(CMapTestAccess::Entities(Map()).size(), 1u);

@@ -316,24 +316,6 @@ void MapTest::TearDown()
 
 } // namespace scenetest
 
-void CMapTestAccess::SetData(IMap* map, IData* data)
-{
-    if (data)
-        data->AddRef();
-    Of(map).m_data = Simple::CRefPtr<IData>::Adopt(data);
-}
-
-size_t CMapTestAccess::LightListSizes(IMap* map, size_t* sizes)
-{
-    CMap& m = Of(map);
-    sizes[0] = m.m_lightNodes.size();
-    sizes[1] = m.m_lights.size();
-    sizes[2] = m.m_lightAnimations.size();
-    sizes[3] = m.m_lightTracks.size();
-    sizes[4] = m.m_lightAnimStates.size();
-    return 5;
-}
-
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);

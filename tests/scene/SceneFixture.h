@@ -7,6 +7,7 @@
 #include "scene/Map.h"
 #include "simple/RefPtr.h"
 #include "simple/UnknownImpl.h"
+#include "tests/support/MapAccess.h"
 
 #include <OgreVector.h>
 
@@ -15,39 +16,6 @@
 #include <string>
 #include <vector>
 
-// Reads and writes the map's members.
-class CMapTestAccess
-{
-public:
-    static CMap& Of(IMap* map) { return *dynamic_cast<CMap*>(map); }
-
-    static IData* Data(IMap* map) { return Of(map).m_data.Get(); }
-    static IData* FailedData(IMap* map) { return Of(map).m_failedData.Get(); }
-    static void SetData(IMap* map, IData* data);
-    static std::vector<Simple::CRefPtr<IStateEntity>>& Entities(IMap* map) { return Of(map).m_stateEntities; }
-    static Ogre::SceneNode* HomeNode(IMap* map) { return Of(map).m_homeNode; }
-    static Ogre::SceneNode* FocusNode(IMap* map) { return Of(map).m_focusNode; }
-    static int FocusIndex(IMap* map) { return Of(map).m_focusIndex; }
-    static int DisplayMode(IMap* map) { return Of(map).m_displayMode; }
-    static bool SceneReady(IMap* map) { return Of(map).m_sceneReady; }
-    static bool TexturesPending(IMap* map) { return Of(map).m_stateTextures.Pending(); }
-    static const SOverlayLayoutChoice& Layout(IMap* map) { return Of(map).m_overlayLayout.Current(); }
-    static size_t LightListSizes(IMap* map, size_t* sizes); // five sizes; returns 5
-    static Ogre::Root* Root(IMap* map) { return Of(map).m_root; }
-    static Ogre::NodeAnimationTrack* CameraTrack(IMap* map) { return Of(map).m_cameraTrack; }
-    static Ogre::AnimationState* CameraState(IMap* map) { return Of(map).m_cameraAnimState; }
-    static Ogre::SceneNode* CameraNode(IMap* map) { return Of(map).m_cameraNode; }
-    static Ogre::NodeAnimationTrack* LightTrack(IMap* map, int i) { return Of(map).m_lightTracks[i]; }
-    static Ogre::AnimationState* LightState(IMap* map, int i) { return Of(map).m_lightAnimStates[i]; }
-    static HRESULT BuildLightTrack(IMap* map, int i) { return Of(map).BuildLightTrack(i); }
-    static HRESULT ShowStatePanel(IMap* map, bool show) { return Of(map).ShowStatePanel(show); }
-    static void FillStatePanel(IMap* map, IStateData* state) { Of(map).FillStatePanel(state); }
-    static void SetSideNames(IMap* map, const std::string& democrat, const std::string& republican)
-    {
-        Of(map).m_democratName = democrat;
-        Of(map).m_republicanName = republican;
-    }
-};
 
 namespace scenetest
 {

@@ -1,6 +1,7 @@
 // Postable objects across real threads, delivered by the platform's message loop on the
 // test thread, which owns the objects. Every wait has a watchdog.
 #include "simple/PostableObject.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@ namespace
 using namespace Simple;
 
 const DWORD kWatchdogMs = 10000;
-const UINT WM_TEST_WATCHDOG = WM_USER + 200;
 
 // Pumps the calling thread's message loop, counting the wake-ups it sees.
 class CPump
@@ -30,38 +30,8 @@ public:
     // Runs the loop until done() holds. False when the watchdog fired first.
     bool Until(const std::function<bool()>& done)
     {
-        DWORD owner = GetCurrentThreadId();
-        WPARAM generation = ++m_generation;
-        std::mutex mutex;
-        std::condition_variable stop;
-        bool stopped = false;
-        std::thread watchdog([&] {
-            std::unique_lock<std::mutex> lock(mutex);
-            if (!stop.wait_for(lock, std::chrono::milliseconds(kWatchdogMs), [&] { return stopped; }))
-                PostThreadMessageW(owner, WM_TEST_WATCHDOG, generation, 0);
-        });
-        bool fired = false;
-        while (!done())
-        {
-            MSG message;
-            if (GetMessageW(&message, nullptr, 0, 0) <= 0)
-                break;
-            if (!message.hwnd && message.message == WM_TEST_WATCHDOG)
-            {
-                if (message.wParam != generation)
-                    continue; // left over from an earlier wait
-                fired = true;
-                break;
-            }
-            Dispatch(message);
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stopped = true;
-        }
-        stop.notify_one();
-        watchdog.join();
-        return !fired && done();
+        return support::PumpUntil(done, std::chrono::milliseconds(kWatchdogMs),
+                                  [this](const MSG& message) { Dispatch(message); });
     }
 
     // Dispatches whatever is queued now, without waiting.
@@ -69,7 +39,7 @@ public:
     {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            if (message.hwnd || message.message != WM_TEST_WATCHDOG)
+            if (message.hwnd || message.message != support::WM_TEST_WATCHDOG)
                 Dispatch(message);
     }
 
@@ -80,8 +50,6 @@ private:
             ++wakeUps;
         DispatchMessageW(&message);
     }
-
-    WPARAM m_generation = 0;
 };
 
 struct SDelivery

@@ -1,6 +1,17 @@
 #include "tests/support/Process.h"
 
+#include "tests/support/Files.h"
+#include "tests/support/Wait.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 extern char** environ;
@@ -41,6 +52,118 @@ std::vector<std::string> MergeEnvironment(const std::map<std::string, std::strin
     for (const auto& [name, value] : all)
         result.push_back(name + "=" + value);
     return result;
+}
+
+namespace
+{
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stderrFd)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (stderrFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
+
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    pid_t pid = -1;
+    if (argv.empty() || posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+} // namespace
+
+CChildProcess::CChildProcess(const std::vector<std::string>& arguments,
+                             const std::map<std::string, std::string>& environment)
+{
+    char pattern[] = "/tmp/votescape-stderr-XXXXXX";
+    int fd = mkstemp(pattern);
+    if (fd >= 0)
+        m_stderrPath = pattern;
+    m_pid = Spawn(arguments, MergeEnvironment(environment), fd);
+    if (fd >= 0)
+        close(fd);
+}
+
+CChildProcess::~CChildProcess()
+{
+    if (m_pid > 0 && !m_exited)
+    {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    if (!m_stderrPath.empty())
+        unlink(m_stderrPath.c_str());
+}
+
+int CChildProcess::Reap(int status)
+{
+    m_exited = true;
+    if (WIFEXITED(status))
+        m_status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        m_status = DiedOf(WTERMSIG(status));
+    else
+        m_status = -2;
+    return m_status;
+}
+
+bool CChildProcess::Running()
+{
+    if (m_pid <= 0 || m_exited)
+        return false;
+    int status = 0;
+    rusage usage{};
+    if (wait4(m_pid, &status, WNOHANG, &usage) == m_pid)
+    {
+        m_peakRssKb = usage.ru_maxrss;
+        Reap(status);
+        return false;
+    }
+    return true;
+}
+
+int CChildProcess::Wait(std::chrono::milliseconds limit)
+{
+    WaitUntil([this] { return !Running(); }, limit, std::chrono::milliseconds(10));
+    return m_exited ? m_status : -1;
+}
+
+int CChildProcess::Stop(int signal, std::chrono::milliseconds limit, std::chrono::milliseconds* took)
+{
+    if (!Running())
+        return m_exited ? m_status : -1;
+    auto start = std::chrono::steady_clock::now();
+    kill(m_pid, signal);
+    int result = Wait(limit);
+    if (took)
+        *took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    if (result == -1 && Running())
+    {
+        kill(m_pid, SIGKILL);
+        int status;
+        rusage usage{};
+        wait4(m_pid, &status, 0, &usage);
+        m_peakRssKb = usage.ru_maxrss;
+        Reap(status);
+        return -1;
+    }
+    return result;
+}
+
+std::string CChildProcess::Stderr() const
+{
+    return ReadFile(m_stderrPath);
 }
 
 } // namespace support

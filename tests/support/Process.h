@@ -1,6 +1,10 @@
-// Child processes of the tests: a shell command's output, and an environment for a child.
+// Child processes of the tests: a program run with its standard error kept, a shell command's
+// output, and an environment for a child.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,5 +25,36 @@ constexpr int DiedOf(int signal)
 {
     return 128 + signal;
 }
+
+// A program run as a child, with standard input from /dev/null and standard error kept in a
+// file; the environment goes on top of ours (an empty value removes a variable). One thread.
+class CChildProcess
+{
+public:
+    // arguments[0] is the program, looked up on PATH.
+    CChildProcess(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment);
+    ~CChildProcess(); // kills the process if it still runs
+    CChildProcess(const CChildProcess&) = delete;
+    CChildProcess& operator=(const CChildProcess&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    bool Running();
+    // Sends the signal and waits up to the limit; returns the exit status, DiedOf(n) if it died
+    // of signal n, or -1 if it did not end in time (it is then killed).
+    int Stop(int signal, std::chrono::milliseconds limit, std::chrono::milliseconds* took = nullptr);
+    // Waits for the process to end by itself: its status as Stop gives it, -1 if still running.
+    int Wait(std::chrono::milliseconds limit);
+    std::string Stderr() const;
+    // The most resident memory the process had, in KiB; 0 until it has ended.
+    long PeakRssKb() const { return m_peakRssKb; }
+
+private:
+    int Reap(int status);
+    pid_t m_pid = -1;
+    bool m_exited = false;
+    int m_status = -1;
+    long m_peakRssKb = 0;
+    std::string m_stderrPath;
+};
 
 } // namespace support

@@ -3,11 +3,13 @@
 // on this machine, the configuration dialog, and the preview in a window someone else owns.
 // Read through its log in the prefix's application-data folder, screenshots, and a small
 // Windows program (saver_probe.exe) that looks at its windows from inside Wine.
-#include "../data/TestHttpServer.h"
-#include "../e2e/Harness.h"
 #include "tests/support/Files.h"
+#include "tests/support/HttpServer.h"
+#include "tests/support/LogFile.h"
 #include "tests/support/Process.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TestCa.h"
+#include "tests/support/VirtualDisplay.h"
 #include "votescape/version.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +59,7 @@ public:
     {
         ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
         ASSERT_FALSE(prefix.Path().empty());
-        server = RefusingPort(); // until a test starts its own
+        server = support::RefusingPort(); // until a test starts its own
         std::string env = Shell();
         // The registry reaches the disk when the wine server ends.
         support::RunAndCapture(env + kWine + " wineboot --init >/dev/null 2>&1; " + env + kWineServer + " -w");
@@ -100,8 +102,8 @@ public:
     }
     std::string LogPath() const { return AppData() + "/Votescape.log"; }
 
-    e2e::VirtualDisplay display{"1024x768x24"};
-    e2e::TempFolder prefix;
+    support::CVirtualDisplay display{support::SDisplayOptions{"1024x768x24", true}};
+    support::CTempFolder prefix{"wine"};
     unsigned short server = 0;
     bool ready = false;
 };
@@ -110,7 +112,7 @@ WineWorld* g_world = static_cast<WineWorld*>(::testing::AddGlobalTestEnvironment
 int Count(const std::vector<std::string>& lines, const std::string& text)
 {
     int count = 0;
-    for (int at = e2e::FindLine(lines, text); at >= 0; at = e2e::FindLine(lines, text, at + 1))
+    for (int at = support::FindLine(lines, text); at >= 0; at = support::FindLine(lines, text, at + 1))
         ++count;
     return count;
 }
@@ -141,7 +143,7 @@ std::string Shot(const std::string& name)
 {
     std::filesystem::create_directories(VOTESCAPE_SCREENSHOT_DIR);
     std::string path = std::string(VOTESCAPE_SCREENSHOT_DIR) + "/" + name + ".png";
-    EXPECT_TRUE(e2e::Screenshot(g_world->display.Name(), path)) << path;
+    EXPECT_TRUE(support::Screenshot(g_world->display.Name(), path)) << path;
     std::printf("screenshot: %s\n", path.c_str());
     return path;
 }
@@ -151,13 +153,13 @@ void ExpectStartedAndLoaded(const std::vector<std::string>& lines)
     int at = -1;
     for (const char* line : kSetupLines)
     {
-        int found = e2e::FindLine(lines, line, at + 1);
+        int found = support::FindLine(lines, line, at + 1);
         EXPECT_GT(found, at) << line;
         at = found >= 0 ? found : at;
     }
     EXPECT_EQ(Count(lines, " is ready"), kStates);
     EXPECT_EQ(Count(lines, "OnMessage : STATES_COMPLETE"), 1);
-    EXPECT_EQ(e2e::FindLine(lines, "An exception has occured"), -1);
+    EXPECT_EQ(support::FindLine(lines, "An exception has occured"), -1);
 }
 
 // A command of the probe run on a thread of its own, its output in a file.
@@ -236,10 +238,10 @@ TEST(WindowsFolder, HoldsTheSaverItsLibrariesMediaAndLicences)
     };
     for (const auto& licence : licences)
     {
-        std::string text = e2e::ReadFile(Folder() + "/Licenses/" + licence.file);
+        std::string text = support::ReadFile(Folder() + "/Licenses/" + licence.file);
         EXPECT_NE(text.find(licence.says), std::string::npos) << licence.file << ": " << licence.says;
     }
-    std::string readme = e2e::ReadFile(Folder() + "/README.txt");
+    std::string readme = support::ReadFile(Folder() + "/README.txt");
     for (const char* says : {"Licenses", "GCC Runtime Library Exception", "Votescape-settings.reg",
                              "HKEY_CURRENT_USER\\Software\\Quillmere\\Votescape", "DataServer", "FrameInterval",
                              "ShowFrameRate"})
@@ -253,7 +255,7 @@ TEST(WindowsFolder, HoldsTheSaverItsLibrariesMediaAndLicences)
         if (extension != ".txt" && extension != ".reg")
             continue;
         ++texts;
-        std::string text = e2e::ReadFile(entry.path().string());
+        std::string text = support::ReadFile(entry.path().string());
         size_t bare = 0;
         for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
             bare += (at == 0 || text[at - 1] != '\r') ? 1 : 0;
@@ -294,26 +296,26 @@ TEST(WindowsFolder, ModulesAreStrippedWithTheirSymbolsBeside)
 
 TEST_F(WineSaver, FullScreenDrawsTheMapFromTheLocalServerAndEndsOnAKey)
 {
-    std::string document = e2e::ReadFile(e2e::SourceDir() + "/media/data/Votescape.xml");
+    std::string document = support::ReadFile(VOTESCAPE_SOURCE_DIR "/media/data/Votescape.xml");
     ASSERT_FALSE(document.empty());
-    CTestHttpServer server(CTestHttpServer::Answer(200, document));
+    support::CTestHttpServer server(support::CTestHttpServer::Answer(200, document));
     g_world->server = server.Port();
 
-    e2e::Saver saver({Scr(), "/s"}, g_world->Environment(), kWine);
+    support::CChildProcess saver({kWine, Scr(), "/s"}, g_world->Environment());
     auto deadline = std::chrono::steady_clock::now() + 180s;
     while (g_world->AppData().empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(100ms);
     ASSERT_FALSE(g_world->AppData().empty()) << "no application-data folder; " << saver.Stderr();
-    ASSERT_TRUE(e2e::WaitForLogLine(g_world->LogPath(), "OnMessage : STATES_COMPLETE", 180s))
-        << e2e::ReadFile(g_world->LogPath()) << saver.Stderr();
+    ASSERT_TRUE(support::WaitForLogLine(g_world->LogPath(), "OnMessage : STATES_COMPLETE", 180s))
+        << support::ReadFile(g_world->LogPath()) << saver.Stderr();
     for (const char* file : {"plugins.cfg", "ogre.cfg", "resources.cfg", "Votescape.xml", "VotescapePoint.xml"})
         EXPECT_TRUE(std::filesystem::exists(g_world->AppData() + "/" + file)) << file;
 
-    std::vector<std::string> lines = e2e::LogLines(g_world->LogPath());
+    std::vector<std::string> lines = support::LogLines(g_world->LogPath());
     ExpectStartedAndLoaded(lines);
-    EXPECT_GE(e2e::FindLine(lines, "Requesting Votescape.xml from 127.0.0.1"), 0);
-    EXPECT_EQ(e2e::FindLine(lines, "HTTP Failed"), -1);
-    EXPECT_GE(e2e::FindLine(lines, "GL Renderer Started"), 0); // the engine's own line: WGL on Wine
+    EXPECT_GE(support::FindLine(lines, "Requesting Votescape.xml from 127.0.0.1"), 0);
+    EXPECT_EQ(support::FindLine(lines, "HTTP Failed"), -1);
+    EXPECT_GE(support::FindLine(lines, "GL Renderer Started"), 0); // the engine's own line: WGL on Wine
     std::vector<std::string> requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].rfind("GET /Votescape.xml HTTP/1.1\r\n", 0), 0u) << requests[0];
@@ -329,12 +331,12 @@ TEST_F(WineSaver, FullScreenDrawsTheMapFromTheLocalServerAndEndsOnAKey)
 
     support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool key space 2>&1");
     EXPECT_EQ(saver.Wait(20s), 0) << saver.Stderr();
-    g_world->server = RefusingPort();
+    g_world->server = support::RefusingPort();
 }
 
 TEST_F(WineSaver, ConfigureShowsTheDialogAndOkClosesIt)
 {
-    e2e::Saver saver({Scr(), "/c"}, g_world->Environment(), kWine);
+    support::CChildProcess saver({kWine, Scr(), "/c"}, g_world->Environment());
     Probe probe("dialog 'Statepulse (Press F1 for help)' 120", "SAVER_PROBE_PAUSE_MS=3000");
     ASSERT_TRUE(probe.WaitFor("title:", 150s)) << probe.Output() << saver.Stderr();
     ASSERT_TRUE(probe.WaitFor("control", 10s)) << probe.Output();
@@ -406,8 +408,8 @@ PreviewRun RunPreview()
     std::string windowsScr = "Z:" + support::ReplaceAll(VOTESCAPE_WINDOWS_BUILD "/Votescape/votescape.scr", "/", "\\");
     Probe probe("preview " + Quote(windowsScr) + " 20");
     EXPECT_TRUE(probe.WaitFor("child:", 150s)) << probe.Output();
-    EXPECT_TRUE(e2e::WaitForLogLine(g_world->LogPath(), "OnMessage : STATES_COMPLETE", 60s))
-        << e2e::ReadFile(g_world->LogPath());
+    EXPECT_TRUE(support::WaitForLogLine(g_world->LogPath(), "OnMessage : STATES_COMPLETE", 60s))
+        << support::ReadFile(g_world->LogPath());
     std::this_thread::sleep_for(3s);
     run.screen = Shot("wine-preview");
     run.windows = support::RunAndCapture("xwininfo -display " + g_world->display.Name() + " -root -tree 2>&1");
@@ -430,9 +432,9 @@ TEST_F(WineSaver, PreviewRunsInTheWindowItIsGivenAndEndsWithIt)
     unsigned long bits = std::strtoul(output.c_str() + style + 13, nullptr, 16);
     EXPECT_EQ(bits & 0x56000000ul, 0x56000000ul) << output;
 
-    std::vector<std::string> lines = e2e::LogLines(g_world->LogPath());
+    std::vector<std::string> lines = support::LogLines(g_world->LogPath());
     ExpectStartedAndLoaded(lines);
-    EXPECT_GE(e2e::FindLine(lines, "\"Sub Render Window\", 320x240"), 0);
+    EXPECT_GE(support::FindLine(lines, "\"Sub Render Window\", 320x240"), 0);
 
     // The map in the child's drawable at the host's size (see ShotOfPreviewDrawable), and
     // nothing of it on the screen outside the host's 320x240 at 40,40.
@@ -487,12 +489,12 @@ TEST_F(WineSaver, TheRegistrysDataServerReachesTheDownload)
     EXPECT_NE(stored.find("FrameInterval    REG_DWORD    0x10\n"), std::string::npos) << stored;
     EXPECT_NE(stored.find("ShowFrameRate    REG_DWORD    0x0\n"), std::string::npos) << stored;
 
-    std::string document = e2e::ReadFile(e2e::SourceDir() + "/media/data/Votescape.xml");
+    std::string document = support::ReadFile(VOTESCAPE_SOURCE_DIR "/media/data/Votescape.xml");
     const std::string date = "October 1, 2031";
     document = std::regex_replace(document, std::regex("date=\"[^\"]*\""), "date=\"" + date + "\"",
                                   std::regex_constants::format_first_only);
     ASSERT_NE(document.find(date), std::string::npos);
-    CTestHttpServer server(CTestHttpServer::Answer(200, document));
+    support::CTestHttpServer server(support::CTestHttpServer::Answer(200, document));
     reg("add " + Quote(key) + " /v DataServer /t REG_SZ /d 127.0.0.1:" + std::to_string(server.Port()) + " /f");
 
     auto environment = g_world->Environment();
@@ -500,18 +502,18 @@ TEST_F(WineSaver, TheRegistrysDataServerReachesTheDownload)
     environment["VOTESCAPE_LOG_OVERLAY"] = "1";
     if (!g_world->AppData().empty())
         std::filesystem::remove(g_world->LogPath());
-    e2e::Saver saver({Scr(), "/s"}, environment, kWine);
+    support::CChildProcess saver({kWine, Scr(), "/s"}, environment);
     auto deadline = std::chrono::steady_clock::now() + 180s;
     while (g_world->AppData().empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(100ms);
-    ASSERT_TRUE(e2e::WaitForLogLine(g_world->LogPath(), "OnMessage : STATES_COMPLETE", 180s))
-        << e2e::ReadFile(g_world->LogPath()) << saver.Stderr();
-    ASSERT_TRUE(e2e::WaitForLogLine(g_world->LogPath(), "\"" + date + "\"", 30s)) << e2e::ReadFile(g_world->LogPath());
-    std::vector<std::string> lines = e2e::LogLines(g_world->LogPath());
-    EXPECT_GE(e2e::FindLine(lines, "Requesting Votescape.xml from 127.0.0.1"), 0);
-    EXPECT_EQ(e2e::FindLine(lines, "HTTP Failed"), -1);
+    ASSERT_TRUE(support::WaitForLogLine(g_world->LogPath(), "OnMessage : STATES_COMPLETE", 180s))
+        << support::ReadFile(g_world->LogPath()) << saver.Stderr();
+    ASSERT_TRUE(support::WaitForLogLine(g_world->LogPath(), "\"" + date + "\"", 30s)) << support::ReadFile(g_world->LogPath());
+    std::vector<std::string> lines = support::LogLines(g_world->LogPath());
+    EXPECT_GE(support::FindLine(lines, "Requesting Votescape.xml from 127.0.0.1"), 0);
+    EXPECT_EQ(support::FindLine(lines, "HTTP Failed"), -1);
     EXPECT_EQ(server.Requests().size(), 1u);
-    int drawn = e2e::FindLine(lines, "\"" + date + "\"");
+    int drawn = support::FindLine(lines, "\"" + date + "\"");
     ASSERT_GE(drawn, 0);
     EXPECT_NE(lines[drawn].find("Overlay element Date:"), std::string::npos) << lines[drawn];
 
@@ -551,13 +553,13 @@ TEST_F(WineSaver, DescribesItselfToWindows)
 // (CERT_E_CN_NO_MATCH) although its chain leads to the trusted CA.
 TEST_F(WineSaver, TheFeedIsDownloadedOverHttpsWithACaTrustedInThePrefixOnly)
 {
-    e2e::TempFolder authority;
+    support::CTempFolder authority{"wine-ca"};
     support::CTestCa ca(authority.Path());
     ASSERT_TRUE(ca.Ok()) << ca.Output();
-    e2e::TempFolder site;
+    support::CTempFolder site{"wine-site"};
     std::string report = support::RunAndCapture(
         "'" VOTESCAPE_FEED "' --democrat Harris --republican Trump --as-of 2024-11-04 --output " +
-        Quote(site.Path() + "/Votescape.xml") + " " + Quote(e2e::SourceDir() + "/tests/feed/data/polls-2024-general.csv") +
+        Quote(site.Path() + "/Votescape.xml") + " " + Quote(VOTESCAPE_SOURCE_DIR "/tests/feed/data/polls-2024-general.csv") +
         " 2>&1");
     std::smatch tally;
     ASSERT_TRUE(std::regex_search(report, tally, std::regex("tally: Harris (\\d+) \\(narrow \\d+\\), Trump (\\d+)")))
@@ -582,21 +584,21 @@ TEST_F(WineSaver, TheFeedIsDownloadedOverHttpsWithACaTrustedInThePrefixOnly)
     std::map<std::string, std::string> environment = g_world->Environment();
     environment["VOTESCAPE_DATA_SERVER"] = url;
     environment["VOTESCAPE_LOG_OVERLAY"] = "1";
-    e2e::Saver saver({Scr(), "/s"}, environment, kWine);
+    support::CChildProcess saver({kWine, Scr(), "/s"}, environment);
     auto deadline = std::chrono::steady_clock::now() + 180s;
     while (g_world->AppData().empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(100ms);
-    ASSERT_TRUE(e2e::WaitForLogLine(g_world->LogPath(), "OnMessage : STATES_COMPLETE", 180s))
-        << e2e::ReadFile(g_world->LogPath()) << saver.Stderr();
+    ASSERT_TRUE(support::WaitForLogLine(g_world->LogPath(), "OnMessage : STATES_COMPLETE", 180s))
+        << support::ReadFile(g_world->LogPath()) << saver.Stderr();
     std::this_thread::sleep_for(3s);
-    std::vector<std::string> lines = e2e::LogLines(g_world->LogPath());
-    EXPECT_GE(e2e::FindLine(lines, "Requesting Votescape.xml from " + url), 0);
-    EXPECT_GE(e2e::FindLine(lines, "CData: Posting Thread Complete"), 0) << e2e::ReadFile(g_world->LogPath());
-    EXPECT_EQ(e2e::FindLine(lines, "HTTP Failed"), -1);
+    std::vector<std::string> lines = support::LogLines(g_world->LogPath());
+    EXPECT_GE(support::FindLine(lines, "Requesting Votescape.xml from " + url), 0);
+    EXPECT_GE(support::FindLine(lines, "CData: Posting Thread Complete"), 0) << support::ReadFile(g_world->LogPath());
+    EXPECT_EQ(support::FindLine(lines, "HTTP Failed"), -1);
     EXPECT_EQ(Count(lines, " is ready"), kStates);
-    EXPECT_GE(e2e::FindLine(lines, "CMap - Overlay element Democrats: "), 0);
-    EXPECT_NE(e2e::ReadFile(g_world->LogPath()).find("\"Harris " + tally[1].str() + "\""), std::string::npos);
-    EXPECT_NE(e2e::ReadFile(g_world->LogPath()).find("\"" + tally[2].str() + " Trump\""), std::string::npos);
+    EXPECT_GE(support::FindLine(lines, "CMap - Overlay element Democrats: "), 0);
+    EXPECT_NE(support::ReadFile(g_world->LogPath()).find("\"Harris " + tally[1].str() + "\""), std::string::npos);
+    EXPECT_NE(support::ReadFile(g_world->LogPath()).find("\"" + tally[2].str() + " Trump\""), std::string::npos);
     Shot("wine-feed-https");
     support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool key space 2>&1");
     EXPECT_EQ(saver.Wait(20s), 0) << saver.Stderr();
@@ -727,19 +729,19 @@ TEST_F(WineSaver, AnyUserNameAndAnyFolderDrawTheMap)
         ForgetApplicationData(roamingUnix);
 
         std::string scr = c.saver.empty() ? Scr() : c.saver + "\\votescape.scr";
-        e2e::Saver saver({scr, "/s"}, EnvironmentWith({}), kWine);
-        ASSERT_TRUE(e2e::WaitForLogLine(appData + "/Votescape.log", "OnMessage : STATES_COMPLETE", 180s))
-            << appData << "\n" << e2e::ReadFile(appData + "/Votescape.log") << saver.Stderr();
-        ExpectStartedAndLoaded(e2e::LogLines(appData + "/Votescape.log"));
+        support::CChildProcess saver({kWine, scr, "/s"}, EnvironmentWith({}));
+        ASSERT_TRUE(support::WaitForLogLine(appData + "/Votescape.log", "OnMessage : STATES_COMPLETE", 180s))
+            << appData << "\n" << support::ReadFile(appData + "/Votescape.log") << saver.Stderr();
+        ExpectStartedAndLoaded(support::LogLines(appData + "/Votescape.log"));
         for (const char* file : {"plugins.cfg", "ogre.cfg", "resources.cfg", "Votescape.xml", "VotescapePoint.xml"})
             EXPECT_TRUE(std::filesystem::exists(appData + "/" + file)) << file;
-        std::string plugins = e2e::ReadFile(appData + "/plugins.cfg");
+        std::string plugins = support::ReadFile(appData + "/plugins.cfg");
         size_t folder = plugins.find("PluginFolder=" + saverFolder);
         ASSERT_NE(folder, std::string::npos) << plugins;
         EXPECT_NE(std::string("\r\n").find(plugins[folder + 13 + saverFolder.size()]), std::string::npos) << plugins;
-        EXPECT_NE(e2e::ReadFile(appData + "/resources.cfg").find("FileSystem=" + saverFolder + "\\media/overlays"),
+        EXPECT_NE(support::ReadFile(appData + "/resources.cfg").find("FileSystem=" + saverFolder + "\\media/overlays"),
                   std::string::npos)
-            << e2e::ReadFile(appData + "/resources.cfg");
+            << support::ReadFile(appData + "/resources.cfg");
         EXPECT_FALSE(std::filesystem::exists(DriveC() + "/users/Lukasz")) << "a look-alike folder";
 
         std::this_thread::sleep_for(3s);
@@ -774,7 +776,7 @@ void PrepareStartupError(const StartupError& error)
     ForgetApplicationData(RootRoaming());
     if (!error.brokenDocument)
         return;
-    std::string document = e2e::ReadFile(e2e::SourceDir() + "/media/data/Votescape.xml");
+    std::string document = support::ReadFile(VOTESCAPE_SOURCE_DIR "/media/data/Votescape.xml");
     size_t second = document.find('\n', document.find('\n') + 1);
     ASSERT_NE(second, std::string::npos);
     document.insert(second + 1, "<\n");
@@ -790,7 +792,7 @@ TEST_F(WineSaver, FullScreenErrorBoxIsAboveTheSaverAndAKeyEndsIt)
     {
         SCOPED_TRACE(error.name);
         PrepareStartupError(error);
-        e2e::Saver saver({Scr(), "/s"}, EnvironmentWith(error.environment), kWine);
+        support::CChildProcess saver({kWine, Scr(), "/s"}, EnvironmentWith(error.environment));
         Probe probe("box 150");
         ASSERT_TRUE(probe.WaitFor("foreground:", 170s)) << probe.Output() << saver.Stderr();
         std::string output = probe.Output();
@@ -807,7 +809,7 @@ TEST_F(WineSaver, FullScreenErrorBoxIsAboveTheSaverAndAKeyEndsIt)
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
         std::printf("%s: the saver ended %lld ms after the key\n", error.name, (long long)took.count());
         EXPECT_LT(took.count(), 10000); // 1 s asked; a loaded machine gets slack
-        EXPECT_GE(e2e::FindLine(e2e::LogLines(RootRoaming() + "/Quillmere/Votescape/Votescape.log"), error.logSays), 0);
+        EXPECT_GE(support::FindLine(support::LogLines(RootRoaming() + "/Quillmere/Votescape/Votescape.log"), error.logSays), 0);
     }
 }
 
@@ -828,7 +830,7 @@ TEST_F(WineSaver, PreviewErrorIsLoggedWithoutABox)
         EXPECT_EQ(output.find("box:"), std::string::npos) << output;
         EXPECT_NE(output.find("exit 0"), std::string::npos) << output;
         std::string log = RootRoaming() + "/Quillmere/Votescape/Votescape.log";
-        EXPECT_GE(e2e::FindLine(e2e::LogLines(log), error.logSays), 0) << e2e::ReadFile(log);
+        EXPECT_GE(support::FindLine(support::LogLines(log), error.logSays), 0) << support::ReadFile(log);
     }
 }
 
@@ -838,13 +840,13 @@ TEST_F(WineSaver, AMoveBeforeTheWindowExistsEndsTheSaver)
     ForgetApplicationData(RootRoaming());
     const std::string appData = RootRoaming() + "/Quillmere/Votescape";
     support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool mousemove 512 384 2>&1");
-    e2e::Saver saver({Scr(), "/s"}, EnvironmentWith({}), kWine);
+    support::CChildProcess saver({kWine, Scr(), "/s"}, EnvironmentWith({}));
     // Seeding is the first thing the saver does, long before its window.
     auto deadline = std::chrono::steady_clock::now() + 120s;
     while (!std::filesystem::exists(appData + "/ogre.cfg") && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(std::filesystem::exists(appData + "/ogre.cfg")) << saver.Stderr();
-    EXPECT_FALSE(e2e::WaitForLogLine(appData + "/Votescape.log", "Votescape::Created Window", 0ms));
+    EXPECT_FALSE(support::WaitForLogLine(appData + "/Votescape.log", "Votescape::Created Window", 0ms));
     support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool mousemove 700 600 2>&1");
     auto moved = std::chrono::steady_clock::now();
     EXPECT_EQ(saver.Wait(120s), 0) << saver.Stderr();

@@ -1,13 +1,14 @@
 // What a test sees of the virtual display through a connection of its own: top-level windows
 // by title, rectangles, the texts of a window's children, the input focus and the pointer's
 // shape; windows of its own for the saver to borrow; xdotool for the person at the keyboard.
+// Xlib stays inside XClient.cpp.
 #pragma once
 
 #include <chrono>
 #include <string>
 #include <vector>
 
-namespace e2e
+namespace support
 {
 
 struct ScreenRect
@@ -63,7 +64,4 @@ private:
 // Runs xdotool on the display; true when it succeeded.
 bool Xdotool(const std::string& display, const std::string& arguments);
 
-// The folder for screenshots of the tests, created on demand, and a path in it.
-std::string ScreenshotPath(const std::string& name);
-
-} // namespace e2e
+} // namespace support

@@ -1,4 +1,4 @@
-#include "LightingSchemes.h"
+#include "tests/support/LightingSchemes.h"
 
 #include <OgreGpuProgram.h>
 #include <OgreMaterial.h>
@@ -7,7 +7,7 @@
 #include <OgreResourceGroupManager.h>
 #include <OgreTechnique.h>
 
-namespace assets
+namespace support
 {
 
 const char* const kReferenceScheme = "Reference";
@@ -87,4 +87,4 @@ int AddLightingSchemes(const std::string& referenceFolder)
     return changed;
 }
 
-} // namespace assets
+} // namespace support

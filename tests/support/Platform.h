@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 
+namespace support
+{
+
 // Collects the text of every message box shown while it lives. With dialogs turned off on
 // Linux a box is written to standard error, which is captured; on Windows each box is read
 // and answered with OK from a thread of its own.
@@ -37,3 +40,5 @@ inline bool NotCheckedUnderWine(const char* what, const char* why)
     std::printf("[   WINE   ] %s: not checked, %s\n", what, why);
     return true;
 }
+
+} // namespace support

@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+namespace support
+{
+
 class CTestHttpServer
 {
 public:
@@ -62,3 +65,5 @@ private:
 
 // A port on 127.0.0.1 that nothing listens on: connecting is refused.
 unsigned short RefusingPort();
+
+} // namespace support

@@ -1,5 +1,5 @@
 // The test server's sockets on BSD sockets.
-#include "TestSockets.h"
+#include "tests/support/Sockets.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -31,7 +31,7 @@ bool Wait(int socket, short events, int milliseconds)
 
 } // namespace
 
-namespace test_sockets
+namespace support::sockets
 {
 
 int BindLoopback(unsigned short& port, bool listening)
@@ -91,4 +91,4 @@ void Close(int socket)
     close(socket);
 }
 
-} // namespace test_sockets
+} // namespace support::sockets

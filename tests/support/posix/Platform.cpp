@@ -1,8 +1,11 @@
 // The data tests' view of Linux: message boxes go to standard error (dialogs are off in the
 // tests), and this is not Wine.
-#include "TestPlatform.h"
+#include "tests/support/Platform.h"
 
 #include <gtest/gtest.h>
+
+namespace support
+{
 
 struct CMessageBoxes::SState
 {
@@ -34,3 +37,5 @@ bool RunningUnderWine()
 {
     return false;
 }
+
+} // namespace support

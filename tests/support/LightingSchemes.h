@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace assets
+namespace support
 {
 
 extern const char* const kReferenceScheme;
@@ -21,4 +21,4 @@ extern const char* const kFixedFunctionScheme;
 // number of materials given them.
 int AddLightingSchemes(const std::string& referenceFolder);
 
-} // namespace assets
+} // namespace support

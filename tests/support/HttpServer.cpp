@@ -1,10 +1,13 @@
-// The test HTTP server, over the sockets of TestSockets.h.
-#include "TestHttpServer.h"
-#include "TestSockets.h"
+// The test HTTP server, over the sockets of Sockets.h.
+#include "tests/support/HttpServer.h"
+#include "tests/support/Sockets.h"
 
 #include <chrono>
 
-using namespace test_sockets;
+namespace support
+{
+
+using namespace sockets;
 
 unsigned short RefusingPort()
 {
@@ -128,3 +131,5 @@ CTestHttpServer::Handler CTestHttpServer::Answer(int status, const std::string& 
         connection.Send(Response(status, body));
     };
 }
+
+} // namespace support

@@ -1,11 +1,11 @@
-// The few socket calls the test HTTP server makes: on BSD sockets (TestSockets.cpp) and on
-// Winsock (windows/tests/TestSockets.cpp), so that one server serves both test builds.
+// The few socket calls the test HTTP server makes: on BSD sockets (posix/Sockets.cpp) and on
+// Winsock (windows/Sockets.cpp), so that one server serves both test builds.
 // A socket is an int; -1 is none.
 #pragma once
 
 #include <cstddef>
 
-namespace test_sockets
+namespace support::sockets
 {
 
 // A TCP socket bound to 127.0.0.1:port (any free port when 0, written back), listening when
@@ -24,4 +24,4 @@ long ReceiveSome(int socket, char* buffer, size_t size);
 void ShutdownSending(int socket);
 void Close(int socket);
 
-} // namespace test_sockets
+} // namespace support::sockets

@@ -1,6 +1,6 @@
 // The test server's sockets on Winsock. Socket handles are kept in an int: Windows gives
 // small values, well inside it.
-#include "tests/data/TestSockets.h"
+#include "tests/support/Sockets.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -28,7 +28,7 @@ bool Wait(int socket, short events, int milliseconds)
 
 } // namespace
 
-namespace test_sockets
+namespace support::sockets
 {
 
 int BindLoopback(unsigned short& port, bool listening)
@@ -87,4 +87,4 @@ void Close(int socket)
     closesocket(SOCKET(socket));
 }
 
-} // namespace test_sockets
+} // namespace support::sockets

@@ -1,6 +1,6 @@
 // The data tests' view of Windows: a thread reads and answers the message boxes of this
 // process, and Wine is told by the function its ntdll exports.
-#include "TestPlatform.h"
+#include "tests/support/Platform.h"
 
 #include <windows.h>
 
@@ -54,6 +54,9 @@ BOOL CALLBACK FindBox(HWND window, LPARAM found)
 }
 
 } // namespace
+
+namespace support
+{
 
 struct CMessageBoxes::SState
 {
@@ -110,3 +113,5 @@ bool RunningUnderWine()
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
+
+} // namespace support

@@ -1,4 +1,6 @@
-#include "SaverX11.h"
+#include "tests/support/XClient.h"
+
+#include "tests/support/Wait.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -7,15 +9,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <thread>
 
-namespace e2e
+namespace support
 {
 namespace
 {
-
-using Clock = std::chrono::steady_clock;
 
 // The saver may destroy a window between two of our requests: such errors are expected.
 int IgnoreErrors(Display*, XErrorEvent*)
@@ -84,15 +82,21 @@ XClient::~XClient()
 
 unsigned long XClient::WaitForWindow(const std::string& title, std::chrono::milliseconds limit)
 {
-    auto deadline = Clock::now() + limit;
-    do
-    {
-        for (Window window : ChildrenOf(D(m_display), DefaultRootWindow(D(m_display))))
-            if (Viewable(window) && ReadName(D(m_display), window) == title)
-                return window;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (Clock::now() < deadline);
-    return 0;
+    Window found = 0;
+    WaitUntil(
+        [&] {
+            for (Window window : ChildrenOf(D(m_display), DefaultRootWindow(D(m_display))))
+            {
+                if (Viewable(window) && ReadName(D(m_display), window) == title)
+                {
+                    found = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        limit, std::chrono::milliseconds(50));
+    return found;
 }
 
 std::string XClient::Title(unsigned long window)
@@ -148,17 +152,14 @@ ScreenRect XClient::Screen()
 
 bool XClient::WaitForFocus(unsigned long window, std::chrono::milliseconds limit)
 {
-    auto deadline = Clock::now() + limit;
-    do
-    {
-        Window focus = 0;
-        int revert;
-        XGetInputFocus(D(m_display), &focus, &revert);
-        if (focus == Window(window))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (Clock::now() < deadline);
-    return false;
+    return WaitUntil(
+        [&] {
+            Window focus = 0;
+            int revert;
+            XGetInputFocus(D(m_display), &focus, &revert);
+            return focus == Window(window);
+        },
+        limit);
 }
 
 std::string XClient::CursorName()
@@ -173,14 +174,7 @@ std::string XClient::CursorName()
 
 bool XClient::WaitForCursor(const std::vector<std::string>& names, std::chrono::milliseconds limit)
 {
-    auto deadline = Clock::now() + limit;
-    do
-    {
-        if (std::find(names.begin(), names.end(), CursorName()) != names.end())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (Clock::now() < deadline);
-    return false;
+    return WaitUntil([&] { return std::find(names.begin(), names.end(), CursorName()) != names.end(); }, limit);
 }
 
 unsigned long XClient::CreateWindow(const ScreenRect& rect)
@@ -243,10 +237,4 @@ bool Xdotool(const std::string& display, const std::string& arguments)
     return std::system(command.c_str()) == 0;
 }
 
-std::string ScreenshotPath(const std::string& name)
-{
-    std::filesystem::create_directories(VOTESCAPE_SCREENSHOT_DIR);
-    return std::string(VOTESCAPE_SCREENSHOT_DIR) + "/" + name + ".png";
-}
-
-} // namespace e2e
+} // namespace support

@@ -1,0 +1,40 @@
+#include "tests/support/LogFile.h"
+
+#include "tests/support/Files.h"
+#include "tests/support/Wait.h"
+
+#include <sstream>
+
+namespace support
+{
+
+std::vector<std::string> LogLines(const std::string& logPath)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFile(logPath));
+    std::string line;
+    while (std::getline(in, line))
+    {
+        // The engine stamps lines "HH:MM:SS: text".
+        if (line.size() > 10 && line[2] == ':' && line[5] == ':' && line[8] == ':' && line[9] == ' ')
+            line = line.substr(10);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+int FindLine(const std::vector<std::string>& lines, const std::string& text, int from)
+{
+    for (int i = from < 0 ? 0 : from; i < (int)lines.size(); ++i)
+        if (lines[i].find(text) != std::string::npos)
+            return i;
+    return -1;
+}
+
+bool WaitForLogLine(const std::string& logPath, const std::string& text, std::chrono::milliseconds limit)
+{
+    return WaitUntil([&] { return ReadFile(logPath).find(text) != std::string::npos; }, limit,
+                     std::chrono::milliseconds(50));
+}
+
+} // namespace support

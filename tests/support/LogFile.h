@@ -1,0 +1,19 @@
+// The engine log as the tests read it: its lines without time stamps, found by their text,
+// and waited for while another process (or thread) writes it.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace support
+{
+
+// The lines of the log file, each without the engine's "HH:MM:SS: " stamp.
+std::vector<std::string> LogLines(const std::string& logPath);
+// The index of the first line containing text at or after from, or -1.
+int FindLine(const std::vector<std::string>& lines, const std::string& text, int from = 0);
+// Waits until a line containing text is in the file.
+bool WaitForLogLine(const std::string& logPath, const std::string& text, std::chrono::milliseconds limit);
+
+} // namespace support
