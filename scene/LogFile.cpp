@@ -1,5 +1,7 @@
 #include "scene/LogFile.h"
 
+#include <OgreLogManager.h>
+
 #include <ctime>
 #include <filesystem>
 
@@ -19,4 +21,9 @@ void CLogFile::messageLogged(const Ogre::String& message, Ogre::LogMessageLevel,
         std::strftime(stamp, sizeof stamp, "%H:%M:%S: ", local);
     m_file << stamp << message << '\n';
     m_file.flush();
+}
+
+void CEngineLogSink::Write(const char* line)
+{
+    m_manager.logMessage(line, Ogre::LML_NORMAL);
 }

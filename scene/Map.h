@@ -9,6 +9,7 @@
 #include "scene/LogFile.h"
 #include "scene/OverlayLayout.h"
 #include "scene/StateTextures.h"
+#include "scene/Tally.h"
 #include "simple/RefPtr.h"
 
 #include <memory>
@@ -31,19 +32,6 @@ class SceneManager;
 class SceneNode;
 class Viewport;
 } // namespace Ogre
-
-// Electoral votes added up by OnStatesComplete: each side's total, the part of it where the
-// lead is narrow (below 8 points), and the tied states; each kept within 0 to 538.
-struct STally
-{
-    int democrats = 0;
-    int barelyDemocrats = 0;
-    int republicans = 0;
-    int barelyRepublicans = 0;
-    int ties = 0;
-
-    void Add(int democratPercent, int republicanPercent, int votes);
-};
 
 class CMap : public IMap, public IData_Events
 {
@@ -157,6 +145,8 @@ private:
     Ogre::LogManager* m_logManager = nullptr;
     // Writes that log's file, a whole line at a time; outlives the log manager.
     std::unique_ptr<CLogFile> m_logFile;
+    // Our lines into that log, given to the support library's log while the root exists.
+    std::unique_ptr<CEngineLogSink> m_logSink;
     // True once set-up steps 2 to 10 all ran. After an engine exception in them the scene is
     // incomplete: frames are skipped and the data events build nothing in the engine.
     bool m_sceneReady = false;

@@ -110,6 +110,7 @@ CMap::~CMap()
         OGRE_DELETE m_logManager;
         m_logManager = nullptr;
     }
+    m_logSink.reset();
     m_logFile.reset();
     m_republicanName.clear();
     m_democratName.clear();
@@ -228,7 +229,8 @@ HRESULT CMap::SetupRoot(const char* pluginFile, const char* configFile, const ch
     if (!m_root)
         return E_FAIL;
     LoadEnginePlugins(*m_root, pluginFile ? pluginFile : "");
-    Simple::OpenLog(Ogre::LogManager::getSingletonPtr());
+    m_logSink = std::make_unique<CEngineLogSink>(Ogre::LogManager::getSingleton());
+    Simple::OpenLog(m_logSink.get());
     // Registers the overlay and font script loaders, so that resource initialisation parses
     // the overlay definitions.
     m_overlaySystem = OGRE_NEW Ogre::OverlaySystem();

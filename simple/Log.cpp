@@ -1,7 +1,5 @@
 #include "simple/Log.h"
 
-#include <OgreLogManager.h>
-
 #include <mutex>
 
 namespace Simple
@@ -9,28 +7,27 @@ namespace Simple
 namespace
 {
 std::mutex g_logLock;
-Ogre::LogManager* g_logManager = nullptr;
+ILogSink* g_sink = nullptr;
 } // namespace
 
-void OpenLog(Ogre::LogManager* logManager)
+void OpenLog(ILogSink* sink)
 {
     std::lock_guard<std::mutex> guard(g_logLock);
-    g_logManager = logManager;
+    g_sink = sink;
 }
 
 void CloseLog()
 {
-    // Waits for a line being written on another thread to finish.
     std::lock_guard<std::mutex> guard(g_logLock);
-    g_logManager = nullptr;
+    g_sink = nullptr;
 }
 
 bool LogLine(const char* line)
 {
     std::lock_guard<std::mutex> guard(g_logLock);
-    if (!g_logManager)
+    if (!g_sink)
         return false;
-    g_logManager->logMessage(line ? line : "", Ogre::LML_NORMAL);
+    g_sink->Write(line ? line : "");
     return true;
 }
 

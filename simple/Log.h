@@ -1,19 +1,26 @@
-// The system's log: every line goes to the engine's log manager at the normal level, while
-// the engine's log exists. The map opens the gate once the engine root (and with it the log
-// manager) exists and closes it before the root is deleted, so a line written by another
-// thread can never reach a log manager that is gone; such a line is dropped.
+// The system's log. Its lines go to a sink that the scene gives it once the engine's log
+// exists (scene/LogFile), and no longer once the scene takes it back, before that log goes;
+// so a line written by another thread can never reach a log that is gone: such a line is
+// dropped. The support library itself knows no engine.
 #pragma once
-
-namespace Ogre
-{
-class LogManager;
-}
 
 namespace Simple
 {
 
-// Window thread (the owner of the log manager).
-void OpenLog(Ogre::LogManager* logManager);
+// Where the lines go. Write gets one whole line at a time, under the log's lock, on any
+// thread that logs.
+class ILogSink
+{
+public:
+    virtual void Write(const char* line) = 0;
+
+protected:
+    ~ILogSink() = default;
+};
+
+// Window thread (the owner of the sink). CloseLog waits for a line being written on another
+// thread to finish; after it the sink is no longer used.
+void OpenLog(ILogSink* sink);
 void CloseLog();
 
 // Any thread. Returns false when the line was dropped because no log is open.

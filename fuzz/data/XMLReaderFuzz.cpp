@@ -8,7 +8,7 @@
 #include "data/DataFormats.h"
 #include "data/KeptDocument.h"
 #include "data/XMLDocument.h"
-#include "scene/Map.h"
+#include "scene/Tally.h"
 #include "simple/SString.h"
 
 #include <cstdint>
