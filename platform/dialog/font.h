@@ -1,10 +1,9 @@
-// Internal to the dialog boxes: the dialog font and its base units. Xlib types appear here,
-// so only platform/dialog includes it.
+// Internal to the dialog boxes: the dialog font and its base units.
 #pragma once
 
-#include <X11/Xft/Xft.h>
-#include <X11/Xlib.h>
+#include "platform/x11/canvas.h"
 
+#include <memory>
 #include <string>
 
 namespace platform
@@ -22,25 +21,21 @@ class DialogFont
 {
 public:
     DialogFont() = default;
-    ~DialogFont();
     DialogFont(const DialogFont&) = delete;
     DialogFont& operator=(const DialogFont&) = delete;
 
     // Opens the template's font, or its stand-in. False when no font can be had.
-    bool Open(Display* display, int screen, const char* family, int pointSize);
+    bool Open(const char* family, int pointSize);
 
     // The dialog base units: the average width of the letters and the height of a line, in
     // pixels. A dialog unit is a quarter of the first and an eighth of the second.
     int AverageCharWidth() const { return m_averageWidth; }
     int Height() const { return m_height; }
-    int Ascent() const { return m_font ? m_font->ascent : 0; }
-
-    int TextWidth(const std::string& utf8) const;
-    XftFont* Get() const { return m_font; }
+    int TextWidth(const std::string& utf8) const { return m_font ? m_font->TextWidth(utf8) : 0; }
+    const x11::CFont& Get() const { return *m_font; }
 
 private:
-    Display* m_display = nullptr;
-    XftFont* m_font = nullptr;
+    std::unique_ptr<x11::CFont> m_font;
     int m_averageWidth = 0;
     int m_height = 0;
 };

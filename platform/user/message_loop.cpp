@@ -2,6 +2,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/user/loop.h"
 #include "platform/user/window_table.h"
+#include "platform/user/display_events.h"
 #include "platform/x11/backend.h"
 
 #include <poll.h>
@@ -43,7 +44,7 @@ bool Poll(ThreadQueue& queue, MSG* out, HWND filter, UINT filterMin, UINT filter
 {
     queue.DrainWake();
     if (queue.nativeWindows.load() > 0)
-        x11::PumpEvents();
+        x11::PumpEvents(DisplayEvents());
     return TakeNext(queue, out, filter, filterMin, filterMax, remove);
 }
 

@@ -1,6 +1,7 @@
 // Posting and sending window messages, from any thread.
 #include "platform/user/loop.h"
 #include "platform/user/window_table.h"
+#include "platform/user/display_events.h"
 #include "platform/x11/backend.h"
 
 namespace platform
@@ -36,7 +37,7 @@ LRESULT SendToOtherThread(ThreadQueue& owner, HWND window, UINT message, WPARAM 
     {
         self->DrainWake();
         if (self->nativeWindows.load() > 0)
-            x11::PumpEvents(); // else a readable X connection would end every wait at once
+            x11::PumpEvents(DisplayEvents()); // else a readable X connection would end every wait at once
         DispatchSentMessages(*self);
         if (sent->done.load())
             break;

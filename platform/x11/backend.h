@@ -5,6 +5,7 @@
 
 #include "platform/win_types.h"
 
+#include <functional>
 #include <string>
 
 namespace platform
@@ -18,9 +19,29 @@ bool Available();
 int ConnectionDescriptor();
 // The root window of the default screen, 0 without a display. Any thread.
 unsigned long RootWindowId();
-// Reads every event waiting on the connection and hands each to the thread owning its window
-// (as input, a paint request or a new size). Any thread that waits on the connection.
-void PumpEvents();
+// Where the events of the display go: the window layer, in its own terms. The backend knows
+// no window table; it names windows by their X ids. Called on the thread that pumps.
+class IEventSink
+{
+public:
+    // A window message for the window wrapping the X window: keys, buttons, motion, or
+    // WM_CLOSE (the window manager's close button, or a borrowed window destroyed by its
+    // owner). screen is the pointer's place on the screen, (0, 0) for WM_CLOSE.
+    virtual void Message(unsigned long window, UINT message, WPARAM wParam, LPARAM lParam, POINT screen) = 0;
+    // The window needs painting.
+    virtual void Exposed(unsigned long window) = 0;
+    // The window's place changed: inParent in its parent's coordinates; screenOrigin gives
+    // where its top-left corner is on the screen (a round trip, asked for only when needed).
+    virtual void Configured(unsigned long window, const RECT& inParent,
+                            const std::function<POINT()>& screenOrigin) = 0;
+
+protected:
+    ~IEventSink() = default;
+};
+
+// Reads every event waiting on the connection and hands each to the sink. Any thread that
+// waits on the connection.
+void PumpEvents(IEventSink& sink);
 
 // Creates an X window with the default visual and depth (so that GLX can render into it),
 // inside parent (0 for the root window), at rect (relative to the parent). Top-level windows

@@ -1,6 +1,5 @@
-// X events to window messages, each handed to the thread that owns the window.
-#include "platform/user/thread_queue.h"
-#include "platform/user/window_table.h"
+// X events to window messages, handed to the window layer's sink.
+#include "platform/win_user.h"
 #include "platform/x11/backend.h"
 #include "platform/x11/display.h"
 #include "platform/x11/keys.h"
@@ -42,19 +41,12 @@ WPARAM MouseFlags(unsigned int state)
     return flags;
 }
 
-MSG Input(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int rootX, int rootY)
+POINT At(int x, int y)
 {
-    MSG made{};
-    made.hwnd = window;
-    made.message = message;
-    made.wParam = wParam;
-    made.lParam = lParam;
-    made.time = GetTickCount();
-    made.pt = POINT{rootX, rootY};
-    return made;
+    return POINT{x, y};
 }
 
-void OnButton(const XButtonEvent& event, HWND window, ThreadQueue& queue)
+void OnButton(const XButtonEvent& event, IEventSink& sink)
 {
     static const UINT down[] = {0, WM_LBUTTONDOWN, WM_MBUTTONDOWN, WM_RBUTTONDOWN};
     static const UINT up[] = {0, WM_LBUTTONUP, WM_MBUTTONUP, WM_RBUTTONUP};
@@ -65,93 +57,68 @@ void OnButton(const XButtonEvent& event, HWND window, ThreadQueue& queue)
     // The state is from before the event; Windows reports it after.
     WPARAM flags = MouseFlags(event.state);
     flags = press ? (flags | flag[event.button]) : (flags & ~flag[event.button]);
-    queue.PostInput(Input(window, press ? down[event.button] : up[event.button], flags, PackPoint(event.x, event.y),
-                          event.x_root, event.y_root));
+    sink.Message(event.window, press ? down[event.button] : up[event.button], flags, PackPoint(event.x, event.y),
+                 At(event.x_root, event.y_root));
 }
 
-void OnKey(XKeyEvent& event, HWND window, ThreadQueue& queue)
+void OnKey(XKeyEvent& event, IEventSink& sink)
 {
     WPARAM key = VirtualKeyFromKeysym(XLookupKeysym(&event, 0));
     // Repeat count 1 and the X key code as the scan code; a release sets bits 30 and 31.
     LPARAM flags = LPARAM(1 | ((event.keycode & 0xFF) << 16));
     if (event.type == KeyRelease)
         flags |= LPARAM(0xC0000000u);
-    queue.PostInput(Input(window, event.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, key, flags, event.x_root,
-                          event.y_root));
+    sink.Message(event.window, event.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, key, flags,
+                 At(event.x_root, event.y_root));
 }
 
-// A new size is posted as WM_SIZE; the position is kept in screen terms for GetWindowRect.
-void OnConfigure(Display* display, const XConfigureEvent& event, HWND window, ThreadQueue& queue)
+void OnConfigure(Display* display, const XConfigureEvent& event, IEventSink& sink)
 {
-    int x = event.x, y = event.y;
-    bool topLevel;
-    {
-        std::lock_guard<std::mutex> guard(WindowLock());
-        Window* target = LookupLocked(window);
-        if (!target)
-            return;
-        topLevel = target->parent == nullptr;
-    }
-    if (topLevel && !event.send_event)
-    {
-        // Relative to a window manager's frame: ask where it is on the screen.
+    RECT inParent{event.x, event.y, event.x + event.width, event.y + event.height};
+    sink.Configured(event.window, inParent, [display, &event] {
+        // A synthetic event (from a window manager) is in root coordinates already; a real
+        // one is relative to the window manager's frame: ask where the window is.
+        if (event.send_event)
+            return POINT{event.x, event.y};
+        int x = event.x, y = event.y;
         ::Window child;
         XTranslateCoordinates(display, event.window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-    }
-    bool resized;
-    {
-        std::lock_guard<std::mutex> guard(WindowLock());
-        Window* target = LookupLocked(window);
-        if (!target)
-            return;
-        RECT& rect = target->rect;
-        resized = rect.right - rect.left != event.width || rect.bottom - rect.top != event.height;
-        rect = RECT{x, y, x + event.width, y + event.height};
-    }
-    if (resized)
-        queue.PostInput(Input(window, WM_SIZE, SIZE_RESTORED, PackPoint(event.width, event.height), 0, 0));
+        return POINT{x, y};
+    });
 }
 
-void Route(Display* display, XEvent& event)
+void Route(Display* display, XEvent& event, IEventSink& sink)
 {
-    HWND window = FindByNative(event.xany.window);
-    if (!window)
-        return; // destroyed since, or not ours
-    std::shared_ptr<platform::Window> target = FindWindow(window);
-    if (!target)
-        return;
-    ThreadQueue& queue = *target->queue;
     switch (event.type)
     {
     case Expose:
         if (event.xexpose.count == 0)
-            queue.RequestPaint(window);
+            sink.Exposed(event.xexpose.window);
         break;
     case ConfigureNotify:
-        OnConfigure(display, event.xconfigure, window, queue);
+        OnConfigure(display, event.xconfigure, sink);
         break;
     case KeyPress:
     case KeyRelease:
-        OnKey(event.xkey, window, queue);
+        OnKey(event.xkey, sink);
         break;
     case ButtonPress:
     case ButtonRelease:
-        OnButton(event.xbutton, window, queue);
+        OnButton(event.xbutton, sink);
         break;
     case MotionNotify:
-        queue.PostInput(Input(window, WM_MOUSEMOVE, MouseFlags(event.xmotion.state),
-                              PackPoint(event.xmotion.x, event.xmotion.y), event.xmotion.x_root,
-                              event.xmotion.y_root));
+        sink.Message(event.xmotion.window, WM_MOUSEMOVE, MouseFlags(event.xmotion.state),
+                     PackPoint(event.xmotion.x, event.xmotion.y), At(event.xmotion.x_root, event.xmotion.y_root));
         break;
     case ClientMessage:
         if (event.xclient.message_type == TheAtoms().wmProtocols &&
             Atom(event.xclient.data.l[0]) == TheAtoms().wmDeleteWindow)
-            queue.PostInput(Input(window, WM_CLOSE, 0, 0, 0, 0));
+            sink.Message(event.xclient.window, WM_CLOSE, 0, 0, At(0, 0));
         break;
     case DestroyNotify:
-        // Only a borrowed window can still be in the table: its owner destroyed it.
+        // Only a borrowed window can still be known to the window layer: its owner destroyed it.
         if (event.xdestroywindow.window == event.xany.window)
-            queue.PostInput(Input(window, WM_CLOSE, 0, 0, 0, 0));
+            sink.Message(event.xdestroywindow.window, WM_CLOSE, 0, 0, At(0, 0));
         break;
     default:
         break;
@@ -160,7 +127,7 @@ void Route(Display* display, XEvent& event)
 
 } // namespace
 
-void PumpEvents()
+void PumpEvents(IEventSink& sink)
 {
     Display* display = TheDisplay();
     if (!display)
@@ -170,7 +137,7 @@ void PumpEvents()
     {
         XEvent event;
         XNextEvent(display, &event);
-        Route(display, event);
+        Route(display, event, sink);
     }
 }
 
