@@ -12,9 +12,21 @@ votescape_install_packages
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target votescape
 
+source scripts/xvfb.sh
+
+# Everything started here ends with the script, however it ends: the saver closed, a stop by
+# Ctrl-C or SIGTERM, or a failure.
 pids=()
-cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  votescape_stop_xvfb
+}
 trap cleanup EXIT
+# A stop ends the wait below at once; the exit then runs the clean-up.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
@@ -28,7 +40,12 @@ fi
 
 if [ -n "${DISPLAY:-}" ]; then
   echo "Running in a window; close it, or press q or Escape, to stop."
-  exec ./build/votescape -window
+  ./build/votescape -window &
+  saver=$!
+  pids+=("$saver")
+  status=0
+  wait "$saver" || status=$?
+  exit "$status"
 fi
 
 seconds=${1:-45}
@@ -37,16 +54,12 @@ rm -rf "$out"
 mkdir -p "$out"
 export XDG_DATA_HOME="$out/appdata"
 
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":$display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+votescape_start_xvfb 1280x720x24 || { echo "Xvfb did not start" >&2; exit 1; }
 
 echo "No display: running full screen on Xvfb $DISPLAY for $seconds s."
 ./build/votescape -fullscreen 2>"$out/stderr.txt" &
 saver=$!
+pids+=("$saver")
 shots=0
 for ((t = 3; t <= seconds; t += 3)); do
   sleep 3

@@ -21,6 +21,7 @@
 # --random-stops 0: ctest runs the stop tests with a few rounds). Exits 1 when any check failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+source scripts/xvfb.sh
 
 minutes=60
 stops=20
@@ -67,20 +68,13 @@ export VOTESCAPE_DATA_SERVER="127.0.0.1:$port"
 
 # Starts an Xvfb of real screen size on a free display; sets DISPLAY and xvfb_pid.
 start_xvfb() {
-  local fifo="$out/displayfd"
-  rm -f "$fifo"
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp +extension GLX 3>"$fifo" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  local number
-  read -r -t 20 number <"$fifo"
-  rm -f "$fifo"
-  [ -n "$number" ] || { fail "Xvfb did not start"; return 1; }
-  export DISPLAY=":$number"
+  votescape_start_xvfb 1920x1080x24 +extension GLX || { fail "Xvfb did not start"; return 1; }
+  xvfb_pid=$VOTESCAPE_XVFB_PID
 }
 
 stop_xvfb() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  VOTESCAPE_XVFB_PID=$xvfb_pid
+  votescape_stop_xvfb
   xvfb_pid=""
 }
 

@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
+source scripts/xvfb.sh
 votescape_install_packages
 votescape_test_user
 
@@ -63,7 +64,7 @@ ctest --test-dir build-fuzz/fuzz --timeout 300 -L fuzz --no-tests=error
 step "Windows build (MinGW-w64) with its unit tests"
 scripts/windows.sh --tests
 step "Windows unit tests under Wine"
-xvfb-run -a ctest --test-dir build-windows --timeout 300 -L "^wine$"
+votescape_with_xvfb 1024x768x24 ctest --test-dir build-windows --timeout 300 -L "^wine$"
 step "Windows saver under Wine on Xvfb"
 ctest --test-dir build --timeout 900 -L wine
 
