@@ -5,6 +5,8 @@
 #include "Harness.h"
 #include "SaverX11.h"
 
+#include "tests/support/Wait.h"
+
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -31,22 +33,27 @@ namespace
 const char kUser[] = "votescape-e2e";
 const int kRounds = 10;
 
-// One display mode, selected; no locking, no cycling, no automatic blanking. The fade is
-// kept: XScreenSaver reaps the stopped mode while it fades back, and writes how the mode
-// ended only if it ended by then (three seconds leave room on a loaded machine).
-const char kSettings[] = "mode:\t\tone\n"
-                         "selected:\t0\n"
-                         "timeout:\t1:00:00\n"
-                         "cycle:\t\t0:00:00\n"
-                         "lock:\t\tFalse\n"
-                         "splash:\t\tFalse\n"
-                         "dpmsEnabled:\tFalse\n"
-                         "fade:\t\tTrue\n"
-                         "unfade:\t\tTrue\n"
-                         "fadeSeconds:\t0:00:03\n"
-                         "programs:\t\t\t\t\t\t\t\t      \\\n"
-                         "  GL: votescape -root\t\t\t\t\t\t    \\n\\\n"
-                         "\n";
+// One display mode, selected: this build's saver, named by its full path (the daemon puts its
+// own folder, /usr/libexec/xscreensaver, before $PATH, where an installed package's votescape
+// would be found first); no locking, no cycling, no automatic blanking. The fade is kept:
+// XScreenSaver reaps the stopped mode while it fades back, and writes how the mode ended only
+// if it ended by then (three seconds leave room on a loaded machine).
+std::string Settings(const std::string& saver)
+{
+    return "mode:\t\tone\n"
+           "selected:\t0\n"
+           "timeout:\t1:00:00\n"
+           "cycle:\t\t0:00:00\n"
+           "lock:\t\tFalse\n"
+           "splash:\t\tFalse\n"
+           "dpmsEnabled:\tFalse\n"
+           "fade:\t\tTrue\n"
+           "unfade:\t\tTrue\n"
+           "fadeSeconds:\t0:00:03\n"
+           "programs:\t\t\t\t\t\t\t\t      \\\n"
+           "  GL: " + saver + " -root\t\t\t\t\t\t    \\n\\\n"
+           "\n";
+}
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -67,8 +74,10 @@ int Count(const std::string& text, const std::regex& pattern)
     return int(std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
 }
 
-// Processes whose executable is the file, or that belong to the user.
-std::vector<std::string> Leftovers(const std::string& executable, uid_t user)
+// The processes of this run: those whose environment holds the run's mark, which the daemon
+// hands down to everything it starts (its helpers, the savers), orphans included. The user is
+// shared with other runs on the machine, so owning it says nothing.
+std::vector<std::string> Leftovers(const std::string& mark)
 {
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator("/proc"))
@@ -76,11 +85,9 @@ std::vector<std::string> Leftovers(const std::string& executable, uid_t user)
         std::string pid = entry.path().filename();
         if (pid.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        std::error_code error;
-        fs::path exe = fs::read_symlink(entry.path() / "exe", error);
-        struct stat info;
-        bool owned = stat(entry.path().c_str(), &info) == 0 && info.st_uid == user;
-        if ((!error && exe == executable) || owned)
+        std::string environment = support::ReadFile(entry.path() / "environ");
+        if (environment.find(std::string(1, '\0') + mark + '\0') != std::string::npos ||
+            environment.compare(0, mark.size() + 1, mark + '\0') == 0)
             found.push_back(pid + " " + support::ReadFile(entry.path() / "comm"));
     }
     return found;
@@ -97,14 +104,18 @@ protected:
         ASSERT_NE(entry, nullptr) << "no user " << kUser << ": scripts/test.sh creates it";
         m_uid = entry->pw_uid;
         m_gid = entry->pw_gid;
-        m_home = entry->pw_dir;
         ASSERT_TRUE(fs::exists("/usr/bin/xscreensaver")) << "xscreensaver is not installed";
         ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
 
-        // The user's settings and a fresh application-data folder; the saver is found on
-        // PATH as XScreenSaver looks for it, from a folder that links to this build's.
-        std::ofstream(m_home + "/.xscreensaver") << kSettings;
-        fs::remove_all(m_home + "/.local/share/Quillmere");
+        // A home of this run's own (the user is shared with other runs): its settings, its
+        // application-data folder; and this build's saver, linked from a folder the user can
+        // read.
+        fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
+        m_home = folder.Path() + "/home";
+        fs::create_directories(m_home);
+        ASSERT_EQ(chown(m_home.c_str(), m_uid, m_gid), 0);
+        std::ofstream(m_home + "/.xscreensaver") << Settings(folder.Path() + "/bin/votescape");
         ASSERT_EQ(chown((m_home + "/.xscreensaver").c_str(), m_uid, m_gid), 0);
         fs::create_directories(folder.Path() + "/bin");
         fs::create_symlink(e2e::SaverExecutable(), folder.Path() + "/bin/votescape");
@@ -115,8 +126,7 @@ protected:
             std::ofstream(file).close();
             ASSERT_EQ(chown(file.c_str(), m_uid, m_gid), 0);
         }
-        fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                           fs::perms::others_read | fs::perms::others_exec);
+        m_mark = "VOTESCAPE_TEST_RUN=" + folder.Path();
     }
 
     void TearDown() override
@@ -129,18 +139,19 @@ protected:
     std::string AsUser(const std::string& command)
     {
         return support::RunAndCapture("runuser -u " + std::string(kUser) + " -- env -i HOME='" + m_home +
-                                      "' USER=" + kUser + " DISPLAY=" + display.Name() + " " + command + " 2>&1");
+                                      "' USER=" + kUser + " DISPLAY=" + display.Name() + " '" + m_mark + "' " +
+                                      command + " 2>&1");
     }
 
     std::string Log() { return e2e::ReadFile(m_log); }
 
-    // The daemon as the user, finding the build's saver on PATH; the savers report their stops
-    // to m_stops.
+    // The daemon as the user, with this build's saver in its settings; the savers report their
+    // stops to m_stops.
     void StartDaemon()
     {
         daemon = std::make_unique<e2e::Saver>(
             std::vector<std::string>{"-u", kUser, "--", "env", "-i", "HOME=" + m_home, std::string("USER=") + kUser,
-                                     "DISPLAY=" + display.Name(), "PATH=" + folder.Path() + "/bin:/usr/bin:/bin",
+                                     "DISPLAY=" + display.Name(), m_mark, "PATH=/usr/bin:/bin",
                                      "VOTESCAPE_DATA_SERVER=127.0.0.1:9", "VOTESCAPE_NO_DIALOGS=1",
                                      "VOTESCAPE_STOP_REPORT=" + m_stops, "xscreensaver", "-no-splash", "-log", m_log},
             std::map<std::string, std::string>{}, "runuser");
@@ -163,13 +174,7 @@ protected:
     // Polls XScreenSaver's log until the pattern has matched count times.
     bool WaitForLog(const std::regex& pattern, int count, std::chrono::seconds limit)
     {
-        for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;)
-        {
-            if (Count(Log(), pattern) >= count)
-                return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
+        return support::WaitUntil([&] { return Count(Log(), pattern) >= count; }, limit, 100ms);
     }
 
     e2e::VirtualDisplay display;
@@ -178,6 +183,7 @@ protected:
     uid_t m_uid = 0;
     gid_t m_gid = 0;
     std::string m_home, m_log, m_stops;
+    std::string m_mark; // in the environment of everything this run starts as the user
 };
 
 TEST_F(XScreenSaverDaemon, TenActivationsEachStopNormallyBySigtermQuietlyWithTheMapShown)
@@ -248,13 +254,12 @@ TEST_F(XScreenSaverDaemon, TenActivationsEachStopNormallyBySigtermQuietlyWithThe
     // A saver that has ended can stay in the process table while the kernel frees its memory:
     // 18 to 21 s were seen on a machine with no processor to spare.
     std::vector<std::string> left;
-    for (auto end = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < end;)
-    {
-        left = Leftovers(e2e::SaverExecutable(), m_uid);
-        if (left.empty())
-            break;
-        std::this_thread::sleep_for(200ms);
-    }
+    support::WaitUntil(
+        [&] {
+            left = Leftovers(m_mark);
+            return left.empty();
+        },
+        30s, 200ms);
     EXPECT_TRUE(left.empty()) << "still running: " << testing::PrintToString(left);
 }
 
