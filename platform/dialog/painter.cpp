@@ -3,7 +3,7 @@
 #include "platform/dialog/dialog_state.h"
 #include "platform/dialog/font.h"
 #include "platform/user/window_table.h"
-#include "platform/user/text.h"
+#include "platform/kernel/utf.h"
 #include "platform/x11/backend.h"
 #include "platform/x11/canvas.h"
 

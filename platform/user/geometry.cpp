@@ -1,5 +1,5 @@
 // Window rectangles, position, visibility and text.
-#include "platform/user/text.h"
+#include "platform/kernel/utf.h"
 #include "platform/user/window_table.h"
 #include "platform/user/thread_queue.h"
 #include "platform/x11/backend.h"

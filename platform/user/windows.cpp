@@ -2,7 +2,8 @@
 #include "platform/user/borrowed.h"
 #include "platform/user/classes.h"
 #include "platform/user/loop.h"
-#include "platform/user/text.h"
+#include "platform/kernel/utf.h"
+#include "platform/user/thread_queue.h"
 #include "platform/user/window_table.h"
 #include "platform/x11/backend.h"
 
@@ -149,6 +150,8 @@ HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, 
         window->queue->nativeWindows.fetch_add(1);
         x11::ApplyCursor(window->native, window->classCursor);
     }
+    if (window->native)
+        x11::SetBufferedEventsWaker(WakeQueuesWithNativeWindows);
     HWND handle = InsertWindow(window);
 
     CREATESTRUCTW create{param, instance, menu, parent, height, width, y, x, LONG(style), windowName, className, exStyle};

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform
 {
@@ -39,6 +40,10 @@ protected:
     ~IEventSink() = default;
 };
 
+// What to call when a round trip has read events into Xlib's buffer, where no poll() sees
+// them: the window layer wakes its threads with X windows, so that they look. Set before the
+// first X window is made; any thread.
+void SetBufferedEventsWaker(void (*wake)());
 // Reads every event waiting on the connection and hands each to the sink. Any thread that
 // waits on the connection.
 void PumpEvents(IEventSink& sink);
@@ -86,6 +91,12 @@ void SetNativeTitle(unsigned long window, const std::u16string& title);
 bool ApplyGeometry(const std::string& geometry, int screenWidth, int screenHeight, RECT* rect);
 // Applies a cursor handle (or the hidden pointer) to a window.
 void ApplyCursor(unsigned long window, HCURSOR cursor);
+// The handle of a system shape the backend has (IDC_ARROW, IDC_HAND), else null. Any thread.
+HCURSOR SystemCursor(LPCWSTR name);
+// From now on ApplyCursor gives the hidden pointer (true) or the window's shape (false).
+void HidePointer(bool hidden);
+// The X windows under the pointer, from the root's child down to the deepest. Any thread.
+std::vector<unsigned long> WindowsUnderPointer();
 
 } // namespace x11
 } // namespace platform

@@ -1,6 +1,5 @@
 // The process's display connection, its atoms and the handling of X errors.
 #include "platform/x11/display.h"
-#include "platform/user/thread_queue.h"
 #include "platform/x11/backend.h"
 
 #include <algorithm>
@@ -142,10 +141,21 @@ bool ErrorTrap::Failed()
     return g_trapped;
 }
 
+namespace
+{
+std::atomic<void (*)()> g_wakeForBufferedEvents{nullptr};
+} // namespace
+
+void SetBufferedEventsWaker(void (*wake)())
+{
+    g_wakeForBufferedEvents.store(wake);
+}
+
 void AfterRoundTrip(Display* display)
 {
     if (XQLength(display) > 0)
-        WakeQueuesWithNativeWindows();
+        if (void (*wake)() = g_wakeForBufferedEvents.load())
+            wake();
 }
 
 void ReclaimErrorHandler()

@@ -1,7 +1,7 @@
 // MessageBoxA: the caption and text on standard error, always; a small modal X11 box with
 // an OK button when the saver has a window of its own. The box runs a nested message loop,
 // as on Windows, and the thread's other windows get no input while it is up (task-modal).
-#include "platform/user/text.h"
+#include "platform/kernel/utf.h"
 #include "platform/user/thread_queue.h"
 #include "platform/x11/backend.h"
 #include "platform/x11/display.h"

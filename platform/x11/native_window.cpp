@@ -1,6 +1,6 @@
 // X windows behind our windows: creation with the default visual, the top-level window's
 // properties (ICCCM title and delete protocol, EWMH full-screen state), and borrowed windows.
-#include "platform/user/text.h"
+#include "platform/kernel/utf.h"
 #include "platform/win_user.h"
 #include "platform/x11/backend.h"
 #include "platform/x11/display.h"

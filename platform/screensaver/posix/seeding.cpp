@@ -1,7 +1,7 @@
 // The POSIX side of first-run seeding: the folders, and files written whole by a link.
 #include "platform/screensaver/posix/seeding.h"
 #include "platform/screensaver/seeding.h"
-#include "platform/user/text.h"
+#include "platform/kernel/utf.h"
 #include "platform/win_shell.h"
 
 #include <fcntl.h>

@@ -1,5 +1,5 @@
-// UTF-8 and UTF-16 conversions for the window layer.
-#include "platform/user/text.h"
+// UTF-8 and UTF-16 conversions for window texts, titles, class names and paths.
+#include "platform/kernel/utf.h"
 
 namespace platform
 {
