@@ -47,7 +47,9 @@ TEST(ServerLoss, EndsPromptlyWithStatusOneWhateverTheSaverIsDoing)
         ASSERT_TRUE(saver.Running()) << saver.Stderr();
 
         display.Stop();
-        EXPECT_EQ(saver.Wait(5s), 1) << "-1: still running, -2: died of a signal\n" << saver.Stderr();
+        int status = saver.Wait(5s);
+        EXPECT_EQ(status, 1) << "-1: still running, -2: died of a signal\n"
+                             << saver.Stderr() << (status == -1 ? "threads:\n" + saver.Threads() : "");
         std::string errors = saver.Stderr();
         EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
         EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 extern char** environ;
 
@@ -164,6 +165,26 @@ int CChildProcess::Stop(int signal, std::chrono::milliseconds limit, std::chrono
 std::string CChildProcess::Stderr() const
 {
     return ReadFile(m_stderrPath);
+}
+
+std::string CChildProcess::Threads() const
+{
+    std::string threads;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(m_pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error))
+    {
+        // stat: "tid (name) state ...": the state follows the name's closing parenthesis.
+        std::string stat = ReadFile(task.path() / "stat");
+        size_t close = stat.rfind(')');
+        std::string state = close != std::string::npos && close + 2 < stat.size() ? stat.substr(close + 2, 1) : "?";
+        std::string name = ReadFile(task.path() / "comm");
+        if (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        threads += task.path().filename().string() + " " + name + " " + state + " " +
+                   ReadFile(task.path() / "wchan") + "\n";
+    }
+    return threads;
 }
 
 } // namespace support

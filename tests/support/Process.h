@@ -47,6 +47,9 @@ public:
     std::string Stderr() const;
     // The most resident memory the process had, in KiB; 0 until it has ended.
     long PeakRssKb() const { return m_peakRssKb; }
+    // Each thread of the running process: its name, state and where in the kernel it waits
+    // (/proc), a line each; for the message of a test that found it still running.
+    std::string Threads() const;
 
 private:
     int Reap(int status);
