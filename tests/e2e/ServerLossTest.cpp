@@ -4,6 +4,8 @@
 // it: SIGSEGV).
 #include "Harness.h"
 
+#include "tests/support/Wait.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +15,9 @@ using namespace std::chrono_literals;
 
 namespace
 {
+
+// What the saver writes on standard error just before it ends, when its display has gone.
+const char kLost[] = "votescape: the connection to the X server was lost";
 
 struct SLossCase
 {
@@ -47,7 +52,14 @@ TEST(ServerLoss, EndsPromptlyWithStatusOneWhateverTheSaverIsDoing)
         ASSERT_TRUE(saver.Running()) << saver.Stderr();
 
         display.Stop();
-        int status = saver.Wait(5s);
+        // Promptly: the saver says so and calls _exit within 5 s. The kernel then frees its
+        // memory before the parent can reap it, which on a loaded machine took the last
+        // thread 18 to 21 s of exit_mmap (load 17, two cores): the reaping is given longer.
+        auto said = [&] { return saver.Stderr().find(kLost) != std::string::npos || !saver.Running(); };
+        EXPECT_TRUE(support::WaitUntil(said, 5s)) << "not ended within 5 s\n"
+                                                  << saver.Stderr() << "threads:\n"
+                                                  << saver.Threads();
+        int status = saver.Wait(120s);
         EXPECT_EQ(status, 1) << "-1: still running, -2: died of a signal\n"
                              << saver.Stderr() << (status == -1 ? "threads:\n" + saver.Threads() : "");
         std::string errors = saver.Stderr();
