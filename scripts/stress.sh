@@ -224,14 +224,23 @@ for i in $(seq "$kills"); do
   kill -KILL "$xvfb_pid" 2>/dev/null
   wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=""
-  wait_end "$pid" 50
+  # Within 5 s the saver says its display is gone and calls _exit (or has ended already). The
+  # kernel's freeing of its memory comes after and is not the saver's time: on a loaded machine
+  # it kept the process from being reaped for up to 21 s, so the reaping is given a minute.
+  ended="no"
+  for _ in $(seq 50); do
+    grep -q "the connection to the X server was lost" "$out/kill-$i.stderr" && { ended="said so"; break; }
+    kill -0 "$pid" 2>/dev/null || { ended="ended"; break; }
+    sleep 0.1
+  done
+  wait_end "$pid" 600
   crash=""
   grep -qE "Sanitizer|runtime error|Segmentation" "$out/kill-$i.stderr" && crash=", crash report in $out/kill-$i.stderr"
-  result="X server killed $i at ${moment} ms: $status after $((took * 100)) ms$crash"
+  result="X server killed $i at ${moment} ms: $status after $((took * 100)) ms, within 5 s: $ended$crash"
   echo "$result"
   # Status 1: the display mode's display died. A saver killed before it opened the display
   # ends the same way (it cannot open it).
-  [ "$status" = "exit 1" ] && [ -z "$crash" ] || fail "$result"
+  [ "$status" = "exit 1" ] && [ "$ended" != "no" ] && [ -z "$crash" ] || fail "$result"
 done
 
 # --- 4. the stop tests at full length ---------------------------------------------------------
