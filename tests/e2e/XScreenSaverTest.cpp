@@ -64,9 +64,9 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-// XScreenSaver's log lines about the display mode.
-const std::regex forked("forked \"votescape[^\"]*\" in pid ([0-9]+)");
-const std::regex ended("child pid ([0-9]+) \\(votescape\\) exited ([^\\n]*)");
+// XScreenSaver's log lines about the display mode (named by its full path in the settings).
+const std::regex forked("forked \"[^\"]*/votescape[^\"]*\" in pid ([0-9]+)");
+const std::regex ended("child pid ([0-9]+) \\((?:[^)]*/)?votescape\\) exited ([^\\n]*)");
 const std::regex gfxEnded("xscreensaver-gfx exited");
 
 int Count(const std::string& text, const std::regex& pattern)
