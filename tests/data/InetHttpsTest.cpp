@@ -4,15 +4,18 @@
 // HTTPS (when the caller allows it) but never back.
 #include "platform/win32.h"
 
-#include "TestHttpServer.h"
-#include "Watchdog.h"
 #include "tests/support/Files.h"
+#include "tests/support/HttpServer.h"
 #include "tests/support/TestCa.h"
+#include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+
+using support::CTestHttpServer;
+using support::CWatchdog;
 
 namespace
 {

@@ -2,8 +2,9 @@
 // local copy at once), downloads that must be refused (each with its reason in the log, the
 // local copy drawn instead), the last good download drawn when a later one fails, and a server
 // that trickles.
-#include "../data/TestHttpServer.h"
 #include "Harness.h"
+
+#include "tests/support/HttpServer.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +15,8 @@
 #include <thread>
 
 using namespace std::chrono_literals;
+
+using support::CTestHttpServer;
 
 namespace
 {

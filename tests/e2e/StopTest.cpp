@@ -9,7 +9,6 @@
 // VOTESCAPE_STOP_ROUNDS sets the number of stops of each kind (scripts/stress.sh: 100),
 // VOTESCAPE_STOP_SEED the random moments.
 #include "Harness.h"
-#include "SaverX11.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

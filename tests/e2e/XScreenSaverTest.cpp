@@ -3,7 +3,6 @@
 // be "exited normally with SIGTERM" in XScreenSaver's own log, the saver writes nothing
 // there, the map shows while it is active, and nothing is left running afterwards.
 #include "Harness.h"
-#include "SaverX11.h"
 
 #include "tests/support/Wait.h"
 

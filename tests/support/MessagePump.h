@@ -20,7 +20,8 @@ const std::chrono::milliseconds kPumpLimit{10000};
 
 // Takes messages of the calling thread (GetMessageW) until done() holds, handing each to
 // dispatch (TranslateMessage and DispatchMessageW when none is given). False when the limit
-// passed first, or the loop got WM_QUIT before done() held.
+// passed first, or the loop got WM_QUIT before done() held. done() may take a message itself
+// (PeekMessageW with PM_REMOVE): its answer is asked once per turn and kept.
 inline bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kPumpLimit,
                       const std::function<void(const MSG&)>& dispatch = nullptr)
 {
@@ -28,10 +29,11 @@ inline bool PumpUntil(const std::function<bool()>& done, std::chrono::millisecon
     const DWORD self = GetCurrentThreadId();
     const WPARAM wait = ++g_waits;
     bool expired = false;
+    bool held = false;
     {
         CWatchdog watchdog(limit, [self, wait] { PostThreadMessageW(self, WM_TEST_WATCHDOG, wait, 0); });
         MSG message;
-        while (!done())
+        while (!(held = done()))
         {
             if (GetMessageW(&message, nullptr, 0, 0) <= 0)
                 break;
@@ -58,7 +60,7 @@ inline bool PumpUntil(const std::function<bool()>& done, std::chrono::millisecon
     while (PeekMessageW(&leftover, reinterpret_cast<HWND>(-1), WM_TEST_WATCHDOG, WM_TEST_WATCHDOG, PM_REMOVE))
     {
     }
-    return !expired && done();
+    return !expired && held;
 }
 
 } // namespace support
