@@ -1,5 +1,7 @@
 #include "tools/feed/Report.h"
 
+#include "scene/NarrowLead.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -7,9 +9,6 @@ namespace feed
 {
 namespace
 {
-
-// The bar's rule for a narrow lead.
-const int kNarrowLead = 8;
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...)
@@ -28,24 +27,7 @@ STally Tally(const SFeed& feed)
 {
     STally tally;
     for (const SFeedState& state : feed.states)
-    {
-        if (state.democrat > state.republican)
-        {
-            tally.democrat += state.votes;
-            if (state.democrat - state.republican < kNarrowLead)
-                tally.democratNarrow += state.votes;
-        }
-        else if (state.republican > state.democrat)
-        {
-            tally.republican += state.votes;
-            if (state.republican - state.democrat < kNarrowLead)
-                tally.republicanNarrow += state.votes;
-        }
-        else
-        {
-            tally.tied += state.votes;
-        }
-    }
+        tally.Add(state.democrat, state.republican, state.votes);
     return tally;
 }
 
@@ -63,9 +45,7 @@ std::string ReportText(const SFeed& feed, const SMethodOptions& options, const s
         std::string leader = state.democrat > state.republican   ? democrat
                              : state.republican > state.democrat ? republican
                                                                  : "tied";
-        int lead = state.democrat > state.republican ? state.democrat - state.republican
-                                                     : state.republican - state.democrat;
-        std::string note = lead == 0 ? "" : lead < kNarrowLead ? ", narrow" : "";
+        std::string note = IsNarrowLead(state.democrat, state.republican) ? ", narrow" : "";
         if (state.estimated)
         {
             note += ", estimated";
@@ -76,8 +56,8 @@ std::string ReportText(const SFeed& feed, const SMethodOptions& options, const s
                        note.c_str());
     }
     STally tally = Tally(feed);
-    text += Format("tally: %s %d (narrow %d), %s %d (narrow %d), tied %d\n", democrat.c_str(), tally.democrat,
-                   tally.democratNarrow, republican.c_str(), tally.republican, tally.republicanNarrow, tally.tied);
+    text += Format("tally: %s %d (narrow %d), %s %d (narrow %d), tied %d\n", democrat.c_str(), tally.democrats,
+                   tally.barelyDemocrats, republican.c_str(), tally.republicans, tally.barelyRepublicans, tally.ties);
     text += Format("estimated without polls (%zu): %s\n", feed.states.size() - (size_t)feed.polledStates,
                    estimated.empty() ? "none" : estimated.c_str());
     text += Format("swing of the %d polled states against the baseline: %s\n", feed.polledStates,

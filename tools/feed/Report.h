@@ -2,6 +2,7 @@
 // states estimated without polls, and what was set apart.
 #pragma once
 
+#include "scene/Tally.h"
 #include "tools/feed/Method.h"
 
 #include <string>
@@ -9,16 +10,7 @@
 namespace feed
 {
 
-// The tally by the bar's rules: a state goes to the side with the larger whole percentage,
-// and counts as narrow when the lead is below 8 points; equal percentages are tied.
-struct STally
-{
-    int democrat = 0;
-    int democratNarrow = 0;
-    int republican = 0;
-    int republicanNarrow = 0;
-    int tied = 0;
-};
+// The tally the saver's bar will show, added up by the saver's own arithmetic.
 STally Tally(const SFeed& feed);
 
 std::string ReportText(const SFeed& feed, const SMethodOptions& options, const std::string& democrat,

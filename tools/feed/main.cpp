@@ -7,6 +7,7 @@
 #include "tools/feed/PollDocument.h"
 #include "tools/feed/PollTable.h"
 #include "tools/feed/Report.h"
+#include "votescape/version.h"
 
 #include "simple/AtomicFile.h"
 
