@@ -14,6 +14,7 @@
 #include "platform/win32.h"
 #include "scene/Map.h"
 #include "tests/support/Files.h"
+#include "tests/support/MapAccess.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <OgreAnimationState.h>
@@ -36,30 +37,6 @@
 #include <map>
 #include <memory>
 #include <thread>
-
-class CMapTestAccess
-{
-public:
-    static CMap& Of(IMap* map) { return *dynamic_cast<CMap*>(map); }
-    static size_t EntityCount(IMap* map) { return Of(map).m_stateEntities.size(); }
-    static Ogre::Root* Root(IMap* map) { return Of(map).m_root; }
-    static bool TexturesPending(IMap* map) { return Of(map).m_stateTextures.Pending(); }
-    // Holds the display modes in their first mode, whatever the clock says.
-    static void HoldMode(IMap* map, DWORD now) { Of(map).m_modeStartTick = now; }
-    // The camera taken off its flights and put at (x, y, height), looking straight down.
-    static void PlaceCamera(IMap* map, double x, double y, double height)
-    {
-        CMap& m = Of(map);
-        m.m_cameraAnimState->setEnabled(false);
-        m.m_cameraNode->setPosition(Ogre::Real(x), Ogre::Real(y), Ogre::Real(height));
-    }
-    static std::vector<Simple::CRefPtr<IStateEntity>>& Entities(IMap* map) { return Of(map).m_stateEntities; }
-    static void ShowLights(IMap* map, bool show)
-    {
-        for (Ogre::Light* light : Of(map).m_lights)
-            light->setVisible(show);
-    }
-};
 
 namespace
 {
