@@ -235,7 +235,7 @@ TEST_F(MapTest, TheStatesShowAtOnceAndTheirTexturesArriveOneAFrame)
     Map()->RenderFrame();
     size_t arrived = pictures();
     EXPECT_LE(arrived, 1u);
-    CWatchdog watchdog(60);
+    support::CWatchdog watchdog(60);
     while (CMapTestAccess::TexturesPending(Map()))
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
