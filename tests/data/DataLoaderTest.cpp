@@ -282,7 +282,7 @@ TEST_F(DataLoaderTest, ServerModeReportsEachOutcomeOnTheCreatingThread)
         {"empty body", CTestHttpServer::Answer(200, ""), kGeometry, {"failed"}, ExceptionLines("03")},
         {"silent server", [](Connection& c, const std::string&) { c.WaitForClose(20); }, kGeometry, {"failed"},
          // Wine's WinINet reports a server silent past the receive time-out as an aborted connection.
-         NotSentLines(RunningUnderWine() ? "error 12030 (the connection was aborted)"
+         NotSentLines(support::RunningUnderWine() ? "error 12030 (the connection was aborted)"
                                          : "error 12002 (the server did not answer in time)")},
         {"connection refused", nullptr, kGeometry, {"failed"},
          NotSentLines("error 12029 (no connection to the server)")},
