@@ -4,7 +4,7 @@
 #include "Support.h"
 #include "Xvfb.h"
 #include "platform/user/borrowed.h"
-#include "platform/x11/message_box.h"
+#include "platform/dialog/message_box.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // dialog procedure, as the Windows framework does for /c.
 #include "platform/screensaver/posix/configure.h"
 #include "platform/x11/backend.h"
-#include "platform/x11/message_box.h"
+#include "platform/dialog/message_box.h"
 
 #include <cstdio>
 

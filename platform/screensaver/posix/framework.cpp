@@ -9,7 +9,7 @@
 #include "platform/screensaver/posix/stop_signals.h"
 #include "platform/user/borrowed.h"
 #include "platform/x11/backend.h"
-#include "platform/x11/message_box.h"
+#include "platform/dialog/message_box.h"
 #include "votescape/version.h"
 
 #include <cstdio>

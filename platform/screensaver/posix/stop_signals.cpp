@@ -1,7 +1,7 @@
 // The stop watcher thread, the stop limit and the report of how a stop went.
 #include "platform/screensaver/posix/stop_signals.h"
 #include "platform/x11/backend.h"
-#include "platform/x11/message_box.h"
+#include "platform/dialog/message_box.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,11 +1,14 @@
-// MessageBoxA: the caption and text on standard error, always; a small modal X11 box with
-// an OK button when the saver has a window of its own. The box runs a nested message loop,
-// as on Windows, and the thread's other windows get no input while it is up (task-modal).
+// MessageBoxA: the caption and text on standard error, always; a small modal box with an OK
+// button when the saver has a window of its own, drawn on the X11 backend's canvas in the
+// dialogs' font. The box runs a nested message loop, as on Windows, and the thread's other
+// windows get no input while it is up (task-modal).
+#include "platform/dialog/message_box.h"
+
+#include "platform/dialog/font.h"
 #include "platform/kernel/utf.h"
 #include "platform/user/thread_queue.h"
 #include "platform/x11/backend.h"
-#include "platform/x11/display.h"
-#include "platform/x11/message_box.h"
+#include "platform/x11/canvas.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,12 +31,16 @@ const int kButtonWidth = 80;
 const int kButtonHeight = 26;
 const int kMaxTextWidth = 560;
 const WCHAR* const kBoxClass = u"VotescapeMessageBox";
+// The text's size: Windows's message font is 9 points.
+const int kFontPoints = 9;
+const uint32_t kWhite = 0xFFFFFF;
+const uint32_t kBlack = 0x000000;
 
 struct Box
 {
     HWND window = nullptr;
     std::vector<std::string> lines;
-    XFontStruct* font = nullptr;
+    const x11::CFont* font = nullptr;
     RECT button{};
 };
 thread_local std::vector<Box*> t_boxes; // nested boxes, innermost last
@@ -46,13 +53,13 @@ Box* FindBox(HWND window)
     return nullptr;
 }
 
-int TextWidth(XFontStruct* font, const std::string& text)
+int TextWidth(const x11::CFont* font, const std::string& text)
 {
-    return XTextWidth(font, text.c_str(), int(text.size()));
+    return font->TextWidth(text);
 }
 
 // Greedy word wrap of each paragraph to the widest line the box allows.
-std::vector<std::string> Wrap(XFontStruct* font, const std::string& text)
+std::vector<std::string> Wrap(const x11::CFont* font, const std::string& text)
 {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -86,30 +93,25 @@ std::vector<std::string> Wrap(XFontStruct* font, const std::string& text)
 
 void Paint(Box& box)
 {
-    Display* display = x11::TheDisplay();
-    ::Window window = ::Window(GetNativeWindowHandle(box.window));
-    int screen = DefaultScreen(display);
-    GC gc = XCreateGC(display, window, 0, nullptr);
-    XSetFont(display, gc, box.font->fid);
     RECT client;
     GetClientRect(box.window, &client);
-    XSetForeground(display, gc, WhitePixel(display, screen));
-    XFillRectangle(display, window, gc, 0, 0, unsigned(client.right), unsigned(client.bottom));
-    XSetForeground(display, gc, BlackPixel(display, screen));
-    int lineHeight = box.font->ascent + box.font->descent;
-    int y = kMargin + box.font->ascent;
+    std::unique_ptr<x11::CCanvas> canvas =
+        x11::CCanvas::Begin(GetNativeWindowHandle(box.window), client.right, client.bottom, *box.font);
+    if (!canvas)
+        return;
+    canvas->Fill(client, kWhite);
+    int y = kMargin;
     for (const std::string& line : box.lines)
     {
-        XDrawString(display, window, gc, kMargin, y, line.c_str(), int(line.size()));
-        y += lineHeight;
+        canvas->Text(line, kMargin, y, client, kBlack);
+        y += box.font->Height();
     }
     const RECT& b = box.button;
-    XDrawRectangle(display, window, gc, b.left, b.top, unsigned(b.right - b.left), unsigned(b.bottom - b.top));
+    canvas->Outline(b, kBlack);
     int labelX = (b.left + b.right - TextWidth(box.font, "OK")) / 2;
-    int labelY = (b.top + b.bottom + box.font->ascent - box.font->descent) / 2;
-    XDrawString(display, window, gc, labelX, labelY, "OK", 2);
-    XFreeGC(display, gc);
-    XFlush(display);
+    int labelY = (b.top + b.bottom - box.font->Height()) / 2;
+    canvas->Text("OK", labelX, labelY, b, kBlack);
+    canvas->Show();
 }
 
 LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -143,10 +145,12 @@ LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 // Shows the box and runs a nested loop until it is closed.
 void RunBox(const char* text, const char* caption)
 {
-    Display* display = x11::TheDisplay();
-    XFontStruct* font = XLoadQueryFont(display, "fixed");
-    if (!font)
+    std::unique_ptr<x11::CFont> owned =
+        x11::CFont::Open(dialog::kStandInFamily, dialog::kStandInFamily,
+                         dialog::MulDiv(kFontPoints, dialog::kDotsPerInch, 72));
+    if (!owned)
         return;
+    const x11::CFont* font = owned.get();
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = BoxProc;
     windowClass.lpszClassName = kBoxClass;
@@ -160,7 +164,7 @@ void RunBox(const char* text, const char* caption)
     for (const std::string& line : box.lines)
         textWidth = std::max(textWidth, TextWidth(font, line));
     int width = std::max(textWidth, 2 * kButtonWidth) + 2 * kMargin;
-    int textHeight = int(box.lines.size()) * (font->ascent + font->descent);
+    int textHeight = int(box.lines.size()) * font->Height();
     int height = kMargin + textHeight + kMargin + kButtonHeight + kMargin;
     box.button = RECT{(width - kButtonWidth) / 2, height - kMargin - kButtonHeight, (width + kButtonWidth) / 2,
                       height - kMargin};
@@ -194,7 +198,6 @@ void RunBox(const char* text, const char* caption)
         queue.SetModal(outer);
     }
     t_boxes.pop_back();
-    XFreeFont(display, font);
 }
 
 } // namespace
