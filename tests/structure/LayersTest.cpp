@@ -70,7 +70,7 @@ int LayerOf(const std::string& folder)
 
 TEST(Layers, TheSystemIncludesOnlyItsOwnLayerAndThoseBelowAndThePlatformByItsApi)
 {
-    for (const std::string& layer : {"simple", "data", "scene", "host"})
+    for (const char* layer : {"simple", "data", "scene", "host"})
     {
         for (const SInclude& include : IncludesBelow(layer))
         {
@@ -83,15 +83,17 @@ TEST(Layers, TheSystemIncludesOnlyItsOwnLayerAndThoseBelowAndThePlatformByItsApi
             EXPECT_NE(target, -1) << Where(include);
             EXPECT_LE(target, LayerOf(layer)) << "against the layers: " << Where(include);
             if (folder == "platform")
+            {
                 EXPECT_EQ(include.target.find('/', 9), std::string::npos)
                     << "the platform's insides: " << Where(include);
+            }
         }
     }
 }
 
 TEST(Layers, TheEngineStaysAboveTheSupportLibraryAndThePlatform)
 {
-    for (const std::string& layer : {"platform", "simple", "data"})
+    for (const char* layer : {"platform", "simple", "data"})
         for (const SInclude& include : IncludesBelow(layer))
             EXPECT_NE(include.target.rfind("Ogre", 0), 0u) << Where(include);
 }
@@ -128,13 +130,15 @@ TEST(Layers, InsideThePlatformEveryIncludeRunsDownward)
 
 TEST(Layers, XlibXftAndFontconfigStayInTheX11Backend)
 {
-    for (const std::string& folder : {"platform", "simple", "data", "scene", "host"})
+    for (const char* folder : {"platform", "simple", "data", "scene", "host"})
     {
         for (const SInclude& include : IncludesBelow(folder))
         {
             const std::string library = FirstPart(include.target);
             if (library == "X11" || library == "Xft" || library == "fontconfig")
+            {
                 EXPECT_EQ(include.file.rfind("platform/x11/", 0), 0u) << Where(include);
+            }
         }
     }
 }
@@ -147,10 +151,14 @@ TEST(Layers, TheFrameworksSharedLogicIncludesNoSystemHeader)
         if (rest.find('/') != std::string::npos)
             continue; // posix/ and windows/: what differs
         if (include.quoted)
+        {
             EXPECT_EQ(include.target.rfind("platform/screensaver/", 0), 0u) << Where(include);
+        }
         else
+        {
             EXPECT_EQ(include.target.find_first_of("./"), std::string::npos)
                 << "not the standard library's: " << Where(include);
+        }
     }
 }
 

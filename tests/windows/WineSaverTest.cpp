@@ -575,7 +575,7 @@ TEST_F(WineSaver, TheFeedIsDownloadedOverHttpsWithACaTrustedInThePrefixOnly)
     std::string said = authority.Path() + "/trust.txt";
     support::RunAndCapture(g_world->Shell() + kWine + " " + Quote(VOTESCAPE_WINDOWS_BUILD "/trust_test_ca.exe") + " " +
                            Quote("Z:" + der) + " >" + Quote(said) + " 2>&1 </dev/null");
-    std::string trusted = e2e::ReadFile(said);
+    std::string trusted = support::ReadFile(said);
     ASSERT_NE(trusted.find("trusted"), std::string::npos) << trusted;
 
     std::string log = g_world->LogPath();
