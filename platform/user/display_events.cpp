@@ -23,7 +23,7 @@ public:
         HWND window = nullptr;
         std::shared_ptr<ThreadQueue> queue = OwnerOf(native, &window);
         if (queue)
-            queue->PostInput(Made(window, message, wParam, lParam, screen));
+            queue->PostInput(MakeMessage(window, message, wParam, lParam, screen));
     }
 
     void Exposed(unsigned long native) override
@@ -70,7 +70,7 @@ public:
             queue = target->queue;
         }
         if (resized && queue)
-            queue->PostInput(Made(window, WM_SIZE, SIZE_RESTORED,
+            queue->PostInput(MakeMessage(window, WM_SIZE, SIZE_RESTORED,
                                   PackSize(place.right - place.left, place.bottom - place.top), POINT{0, 0}));
     }
 
@@ -82,18 +82,6 @@ private:
             return nullptr; // destroyed since, or not ours
         std::shared_ptr<Window> target = FindWindow(*window);
         return target ? target->queue : nullptr;
-    }
-
-    static MSG Made(HWND window, UINT message, WPARAM wParam, LPARAM lParam, POINT screen)
-    {
-        MSG made{};
-        made.hwnd = window;
-        made.message = message;
-        made.wParam = wParam;
-        made.lParam = lParam;
-        made.time = GetTickCount();
-        made.pt = screen;
-        return made;
     }
 };
 

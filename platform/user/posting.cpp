@@ -9,17 +9,6 @@ namespace platform
 namespace
 {
 
-MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    MSG made{};
-    made.hwnd = window;
-    made.message = message;
-    made.wParam = wParam;
-    made.lParam = lParam;
-    made.time = GetTickCount();
-    return made;
-}
-
 // The sender waits on its own queue and meanwhile answers what is sent to it, so two
 // threads sending to each other cannot dead-lock.
 LRESULT SendToOtherThread(ThreadQueue& owner, HWND window, UINT message, WPARAM wParam, LPARAM lParam)

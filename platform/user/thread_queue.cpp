@@ -10,6 +10,18 @@
 namespace platform
 {
 
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, POINT screen)
+{
+    MSG made{};
+    made.hwnd = window;
+    made.message = message;
+    made.wParam = wParam;
+    made.lParam = lParam;
+    made.time = GetTickCount();
+    made.pt = screen;
+    return made;
+}
+
 void ForgetWindowsOfEndedThread(DWORD threadId); // windows.cpp
 
 namespace

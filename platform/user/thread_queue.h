@@ -26,6 +26,10 @@ namespace platform
 
 class ThreadQueue;
 
+// A message for a queue, stamped with the time it was made and the pointer's position on the
+// screen where the caller knows it (input); posted messages carry none. Any thread.
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, POINT screen = POINT{});
+
 // A message sent from another thread, waiting for the owner to run the window procedure.
 struct SentMessage
 {
