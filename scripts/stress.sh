@@ -251,7 +251,9 @@ if [ "$random_stops" -gt 0 ]; then
   VOTESCAPE_STOP_ROUNDS=$random_stops "$tests/e2e_tests" --gtest_filter='Stops.*' 2>&1 |
     tee "$out/random-stops.txt" | grep -E '^(\[  (FAILED|PASSED) |normal run|random moments|SIGTERM|the borrowed|  )' ||
     true
-  grep -q '^\[  PASSED  \] 3 tests' "$out/random-stops.txt" || fail "random stops (see $out/random-stops.txt)"
+  # Every stop test passed: a summary of passes and no failure (their number grows with them).
+  grep -q '^\[  PASSED  \] ' "$out/random-stops.txt" && ! grep -q '^\[  FAILED  \] ' "$out/random-stops.txt" ||
+    fail "random stops (see $out/random-stops.txt)"
   if [ "$(id -u)" -eq 0 ] && command -v xscreensaver >/dev/null; then
     VOTESCAPE_STOP_ROUNDS=$random_stops "$tests/system_tests" \
       --gtest_filter='XScreenSaverDaemon.StopsAtRandomMoments*' 2>&1 | tee "$out/daemon-stops.txt" |
