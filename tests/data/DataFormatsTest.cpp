@@ -1,5 +1,6 @@
 #include "data/DataFormats.h"
 
+#include "data/KeptDocument.h"
 #include "data/XMLDocument.h"
 #include "simple/RefPtr.h"
 #include "Thrown.h"
@@ -16,8 +17,8 @@ using Simple::CRefPtr;
 namespace
 {
 
-// Records what the readers hand to the loader.
-class CFakeTarget : public IDataReaderTarget
+// What the readers hand to the loader: the kept document, with every post and refusal recorded.
+class CFakeTarget : public CKeptDocument
 {
 public:
     ~CFakeTarget()
@@ -28,40 +29,8 @@ public:
 
     void SetPollHeader(const char* d, const char* r, const char* dem, int mi, int ma) override
     {
-        date = d;
-        republican = r;
-        democrat = dem;
-        minor = mi;
-        major = ma;
+        CKeptDocument::SetPollHeader(d, r, dem, mi, ma);
         ++headers;
-    }
-    void AddState(IStateData* state) override
-    {
-        state->AddRef();
-        records.push_back(CRefPtr<IStateData>::Adopt(state));
-    }
-    HRESULT GetState(int index, IStateData** state) override
-    {
-        if (index < 0 || (size_t)index >= records.size())
-            return E_FAIL;
-        records[(size_t)index]->AddRef();
-        *state = records[(size_t)index].Get();
-        return S_OK;
-    }
-    HRESULT FindState(const char* name, IStateData** state) override
-    {
-        for (const CRefPtr<IStateData>& record : records)
-        {
-            std::string recordName;
-            record->GetName(recordName);
-            if (recordName == name)
-            {
-                record->AddRef();
-                *state = record.Get();
-                return S_OK;
-            }
-        }
-        return E_FAIL;
     }
     void PostStateReady(char* name) override { readyNames.push_back(name); }
     void PostStatesComplete() override { ++completes; }
@@ -70,9 +39,7 @@ public:
     std::vector<std::string> Ready() const { return std::vector<std::string>(readyNames.begin(), readyNames.end()); }
     IStateData* Record(size_t index) const { return records.at(index).Get(); }
 
-    std::string date, republican, democrat;
-    int minor = -1, major = -1, headers = 0, completes = 0;
-    std::vector<CRefPtr<IStateData>> records;
+    int headers = 0, completes = 0;
     std::vector<char*> readyNames;
     std::vector<std::string> refusals;
 };
