@@ -41,49 +41,12 @@ protected:
 
     std::string LogPath() const { return e2e::AppDataDir(appData.Path()) + "/Votescape.log"; }
 
-    static int Count(const std::vector<std::string>& lines, const std::string& text)
-    {
-        int count = 0;
-        for (int at = e2e::FindLine(lines, text); at >= 0; at = e2e::FindLine(lines, text, at + 1))
-            ++count;
-        return count;
-    }
-
-    // The last caption the log shows for an overlay element, or empty.
-    static std::string Caption(const std::vector<std::string>& lines, const std::string& element)
-    {
-        std::regex pattern("CMap - Overlay element " + element + ": .* \"(.*)\"");
-        std::string caption;
-        std::smatch match;
-        for (const std::string& line : lines)
-        {
-            if (std::regex_search(line, match, pattern))
-                caption = match[1];
-        }
-        return caption;
-    }
-
-    // Waits until the states are complete and the tally bar drawn with them.
-    bool WaitUntilDrawn(std::chrono::seconds limit) const
-    {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end)
-        {
-            std::vector<std::string> lines = e2e::LogLines(LogPath());
-            int complete = e2e::FindLine(lines, "OnMessage : STATES_COMPLETE");
-            if (complete >= 0 && e2e::FindLine(lines, "CMap - Overlay element Date: ", complete) >= 0)
-                return true;
-            std::this_thread::sleep_for(200ms);
-        }
-        return false;
-    }
-
     // Runs the saver until its map and tally are drawn and returns its log; stops it.
     std::vector<std::string> RunUntilDrawn(const std::string& server)
     {
         std::filesystem::remove(LogPath());
         e2e::Saver saver({"-window"}, Environment(server));
-        bool drawn = WaitUntilDrawn(90s);
+        bool drawn = e2e::WaitUntilDrawn(LogPath(), 90s);
         std::vector<std::string> lines = e2e::LogLines(LogPath());
         EXPECT_TRUE(drawn) << e2e::ReadFile(LogPath()) << saver.Stderr();
         EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
@@ -120,7 +83,7 @@ TEST_F(DataServer, NoneConfiguredOpensNoConnectionAndDrawsTheLocalCopyAtOnce)
     e2e::Saver strace({"-f", "-qq", "-e", "trace=socket,connect,sendto,sendmsg,open,openat", "-o", trace,
                        e2e::SaverExecutable(), "-window"},
                       Environment(""), "/usr/bin/strace");
-    bool drawn = WaitUntilDrawn(180s);
+    bool drawn = e2e::WaitUntilDrawn(LogPath(), 180s);
     std::this_thread::sleep_for(2s); // time enough for anything that would follow
     std::vector<std::string> lines = e2e::LogLines(LogPath());
     for (pid_t saver : Children(strace.Pid()))
@@ -131,9 +94,9 @@ TEST_F(DataServer, NoneConfiguredOpensNoConnectionAndDrawsTheLocalCopyAtOnce)
     EXPECT_GE(e2e::FindLine(lines, "No data server is configured - Reading local Votescape.xml"), 0);
     EXPECT_EQ(e2e::FindLine(lines, "Requesting"), -1);
     EXPECT_EQ(e2e::FindLine(lines, "CData:"), -1);
-    EXPECT_EQ(Count(lines, "CMap - State "), kStates);
-    EXPECT_EQ(Caption(lines, "Democrats"), "Harris 226");
-    EXPECT_EQ(Caption(lines, "Republicans"), "312 Trump");
+    EXPECT_EQ(e2e::CountLines(lines, "CMap - State "), kStates);
+    EXPECT_EQ(e2e::LastCaption(lines, "Democrats"), "Harris 226");
+    EXPECT_EQ(e2e::LastCaption(lines, "Republicans"), "312 Trump");
 
     std::string calls = e2e::ReadFile(trace);
     ASSERT_NE(calls.find("connect("), std::string::npos) << "the trace saw not even the X connection:\n" << calls;
@@ -194,9 +157,9 @@ TEST_F(DataServer, UnsoundDownloadsAreRefusedWithTheirReasonAndTheLocalCopyIsDra
         int refused = e2e::FindLine(lines, "Votescape::CData Poll document refused: " + c.reason);
         EXPECT_GE(refused, 0) << c.reason;
         EXPECT_GT(e2e::FindLine(lines, "HTTP Failed - Reading local Votescape.xml"), refused);
-        EXPECT_EQ(Count(lines, "CMap - State "), kStates);
-        EXPECT_EQ(Caption(lines, "Democrats"), "Harris 226");
-        EXPECT_EQ(Caption(lines, "Republicans"), "312 Trump");
+        EXPECT_EQ(e2e::CountLines(lines, "CMap - State "), kStates);
+        EXPECT_EQ(e2e::LastCaption(lines, "Democrats"), "Harris 226");
+        EXPECT_EQ(e2e::LastCaption(lines, "Republicans"), "312 Trump");
         EXPECT_FALSE(std::filesystem::exists(e2e::AppDataDir(appData.Path()) + "/Votescape-download.xml"));
     }
 }
@@ -211,7 +174,7 @@ TEST_F(DataServer, AFailedDownloadAfterAGoodOneDrawsTheGoodOne)
         CTestHttpServer server(CTestHttpServer::Answer(200, feed));
         std::vector<std::string> lines = RunUntilDrawn("127.0.0.1:" + std::to_string(server.Port()));
         EXPECT_GE(e2e::FindLine(lines, "Votescape::CData Kept the download in " + kept), 0);
-        EXPECT_EQ(Caption(lines, "Date"), "Feed of November 4, 2024");
+        EXPECT_EQ(e2e::LastCaption(lines, "Date"), "Feed of November 4, 2024");
     }
     EXPECT_EQ(e2e::ReadFile(kept), feed);
     EXPECT_EQ(e2e::ReadFile(local), ShippedDocument()); // the user's copy is never written
@@ -222,8 +185,8 @@ TEST_F(DataServer, AFailedDownloadAfterAGoodOneDrawsTheGoodOne)
     EXPECT_GE(e2e::FindLine(lines, "HTTP Failed - Reading the last good download " + kept), 0);
     EXPECT_GE(e2e::FindLine(lines, "Votescape::CData Reading File " + kept), 0);
     EXPECT_EQ(e2e::FindLine(lines, "HTTP Failed - Reading local Votescape.xml"), -1);
-    EXPECT_EQ(Count(lines, "CMap - State "), kStates);
-    EXPECT_EQ(Caption(lines, "Date"), "Feed of November 4, 2024");
+    EXPECT_EQ(e2e::CountLines(lines, "CMap - State "), kStates);
+    EXPECT_EQ(e2e::LastCaption(lines, "Date"), "Feed of November 4, 2024");
 }
 
 // A server that sends a byte a second is given up when the whole download's deadline passes
@@ -242,7 +205,7 @@ TEST_F(DataServer, ATricklingServerLeavesTheScreenEmptyForSecondsOnly)
     e2e::Saver saver({"-window"}, Environment("127.0.0.1:" + std::to_string(server.Port())));
     ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), "Requesting Votescape.xml from ", 60s)) << e2e::ReadFile(LogPath());
     auto requested = Clock::now();
-    bool drawn = WaitUntilDrawn(90s);
+    bool drawn = e2e::WaitUntilDrawn(LogPath(), 90s);
     auto end = Clock::now();
     std::vector<std::string> lines = e2e::LogLines(LogPath());
     ASSERT_TRUE(drawn) << e2e::ReadFile(LogPath());
@@ -255,7 +218,7 @@ TEST_F(DataServer, ATricklingServerLeavesTheScreenEmptyForSecondsOnly)
     int abandoned = e2e::FindLine(lines, "CData: Download not finished within 4000 ms, abandoned");
     EXPECT_GE(abandoned, 0);
     EXPECT_GT(e2e::FindLine(lines, "HTTP Failed - Reading local Votescape.xml"), abandoned);
-    EXPECT_EQ(Count(lines, "CMap - State "), kStates);
+    EXPECT_EQ(e2e::CountLines(lines, "CMap - State "), kStates);
     EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
 }
 

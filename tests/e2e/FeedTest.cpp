@@ -9,34 +9,11 @@
 
 #include <filesystem>
 #include <regex>
-#include <thread>
 
 using namespace std::chrono_literals;
 
 namespace
 {
-
-// The last caption the log shows for an overlay element, or empty.
-std::string Caption(const std::vector<std::string>& lines, const std::string& element)
-{
-    std::regex pattern("CMap - Overlay element " + element + ": .* \"(.*)\"");
-    std::string caption;
-    std::smatch match;
-    for (const std::string& line : lines)
-    {
-        if (std::regex_search(line, match, pattern))
-            caption = match[1];
-    }
-    return caption;
-}
-
-int Count(const std::vector<std::string>& lines, const std::string& text)
-{
-    int count = 0;
-    for (int at = e2e::FindLine(lines, text); at >= 0; at = e2e::FindLine(lines, text, at + 1))
-        ++count;
-    return count;
-}
 
 class Feed : public ::testing::Test
 {
@@ -79,28 +56,19 @@ TEST_F(Feed, TheRealPollTableIsPublishedOverHttpsAndDrawnWithTheReportsTally)
                                    {"VOTESCAPE_LOG_OVERLAY", "1"},
                                    {"VOTESCAPE_DATA_SERVER", url},
                                    {"VOTESCAPE_CA_FILE", ca.CaFile()}});
-    auto end = std::chrono::steady_clock::now() + 120s;
-    std::vector<std::string> lines;
-    for (;;)
-    {
-        lines = e2e::LogLines(LogPath());
-        int complete = e2e::FindLine(lines, "OnMessage : STATES_COMPLETE");
-        if (complete >= 0 && e2e::FindLine(lines, "CMap - Overlay element Date: ", complete) >= 0)
-            break;
-        ASSERT_LT(std::chrono::steady_clock::now(), end) << e2e::ReadFile(LogPath());
-        std::this_thread::sleep_for(200ms);
-    }
+    ASSERT_TRUE(e2e::WaitUntilDrawn(LogPath(), 120s)) << e2e::ReadFile(LogPath());
+    std::vector<std::string> lines = e2e::LogLines(LogPath());
     EXPECT_GE(e2e::FindLine(lines, "Requesting Votescape.xml from " + url), 0);
     EXPECT_GE(e2e::FindLine(lines, "CData: Posting Thread Complete"), 0);
     EXPECT_EQ(e2e::FindLine(lines, "HTTP Failed"), -1);
-    EXPECT_EQ(Count(lines, "CMap - State "), 51);
-    EXPECT_EQ(Caption(lines, "Democrats"), "Harris " + std::to_string(democrat));
-    EXPECT_EQ(Caption(lines, "Republicans"), std::to_string(republican) + " Trump");
+    EXPECT_EQ(e2e::CountLines(lines, "CMap - State "), 51);
+    EXPECT_EQ(e2e::LastCaption(lines, "Democrats"), "Harris " + std::to_string(democrat));
+    EXPECT_EQ(e2e::LastCaption(lines, "Republicans"), std::to_string(republican) + " Trump");
     if (tied > 20)
     {
-        EXPECT_EQ(Caption(lines, "Ties"), std::to_string(tied));
+        EXPECT_EQ(e2e::LastCaption(lines, "Ties"), std::to_string(tied));
     }
-    EXPECT_EQ(Caption(lines, "Date"), "November 4, 2024");
+    EXPECT_EQ(e2e::LastCaption(lines, "Date"), "November 4, 2024");
 
     std::filesystem::create_directories(VOTESCAPE_SCREENSHOT_DIR);
     std::string shot = std::string(VOTESCAPE_SCREENSHOT_DIR) + "/feed-2024-11-04.png";
@@ -130,7 +98,7 @@ TEST_F(Feed, AnUntrustedCertificateIsRefused)
               0)
         << e2e::ReadFile(LogPath());
     EXPECT_GE(e2e::FindLine(lines, "HTTP Failed - Reading local Votescape.xml"), 0);
-    EXPECT_EQ(Count(lines, "CMap - State "), 51);
+    EXPECT_EQ(e2e::CountLines(lines, "CMap - State "), 51);
     EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
 }
 

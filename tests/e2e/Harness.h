@@ -53,13 +53,16 @@ std::string ScreenshotPath(const std::string& name);
 
 using support::AppDataDir; // xdg/Quillmere/Votescape
 using support::ChildWindow;
+using support::CountLines;
 using support::FindLine;
+using support::LastCaption;
 using support::LogLines;
 using support::MeanBrightness;
 using support::ReadFile;
 using support::ScreenRect;
 using support::Screenshot;
 using support::WaitForLogLine;
+using support::WaitUntilDrawn;
 using support::XClient;
 using support::Xdotool;
 

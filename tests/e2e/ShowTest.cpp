@@ -36,18 +36,10 @@ protected:
 
     std::string LogPath() const { return e2e::AppDataDir(appData.Path()) + "/Votescape.log"; }
 
-    int Count(const std::vector<std::string>& lines, const std::string& text) const
-    {
-        int count = 0;
-        for (int at = e2e::FindLine(lines, text); at >= 0; at = e2e::FindLine(lines, text, at + 1))
-            ++count;
-        return count;
-    }
-
     void ExpectAllStatesReady(const std::vector<std::string>& lines)
     {
-        EXPECT_EQ(Count(lines, "CMap - State "), kStates);
-        EXPECT_EQ(Count(lines, "OnMessage : STATES_COMPLETE"), 1);
+        EXPECT_EQ(e2e::CountLines(lines, "CMap - State "), kStates);
+        EXPECT_EQ(e2e::CountLines(lines, "OnMessage : STATES_COMPLETE"), 1);
         EXPECT_EQ(e2e::FindLine(lines, "CMap - Failed to create state entity"), -1);
     }
 

@@ -3,6 +3,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/Wait.h"
 
+#include <regex>
 #include <sstream>
 
 namespace support
@@ -31,10 +32,42 @@ int FindLine(const std::vector<std::string>& lines, const std::string& text, int
     return -1;
 }
 
+int CountLines(const std::vector<std::string>& lines, const std::string& text)
+{
+    int count = 0;
+    for (int at = FindLine(lines, text); at >= 0; at = FindLine(lines, text, at + 1))
+        ++count;
+    return count;
+}
+
 bool WaitForLogLine(const std::string& logPath, const std::string& text, std::chrono::milliseconds limit)
 {
     return WaitUntil([&] { return ReadFile(logPath).find(text) != std::string::npos; }, limit,
                      std::chrono::milliseconds(50));
+}
+
+std::string LastCaption(const std::vector<std::string>& lines, const std::string& element)
+{
+    std::regex pattern("CMap - Overlay element " + element + ": .* \"(.*)\"");
+    std::string caption;
+    std::smatch match;
+    for (const std::string& line : lines)
+    {
+        if (std::regex_search(line, match, pattern))
+            caption = match[1];
+    }
+    return caption;
+}
+
+bool WaitUntilDrawn(const std::string& logPath, std::chrono::milliseconds limit)
+{
+    return WaitUntil(
+        [&] {
+            std::vector<std::string> lines = LogLines(logPath);
+            int complete = FindLine(lines, "OnMessage : STATES_COMPLETE");
+            return complete >= 0 && FindLine(lines, "CMap - Overlay element Date: ", complete) >= 0;
+        },
+        limit, std::chrono::milliseconds(200));
 }
 
 } // namespace support

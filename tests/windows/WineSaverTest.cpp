@@ -109,14 +109,6 @@ public:
 };
 WineWorld* g_world = static_cast<WineWorld*>(::testing::AddGlobalTestEnvironment(new WineWorld));
 
-int Count(const std::vector<std::string>& lines, const std::string& text)
-{
-    int count = 0;
-    for (int at = support::FindLine(lines, text); at >= 0; at = support::FindLine(lines, text, at + 1))
-        ++count;
-    return count;
-}
-
 // Pixels of the screenshot inside the rectangle that are clearly red and clearly blue.
 struct Colours
 {
@@ -157,8 +149,8 @@ void ExpectStartedAndLoaded(const std::vector<std::string>& lines)
         EXPECT_GT(found, at) << line;
         at = found >= 0 ? found : at;
     }
-    EXPECT_EQ(Count(lines, " is ready"), kStates);
-    EXPECT_EQ(Count(lines, "OnMessage : STATES_COMPLETE"), 1);
+    EXPECT_EQ(support::CountLines(lines, " is ready"), kStates);
+    EXPECT_EQ(support::CountLines(lines, "OnMessage : STATES_COMPLETE"), 1);
     EXPECT_EQ(support::FindLine(lines, "An exception has occured"), -1);
 }
 
@@ -595,7 +587,7 @@ TEST_F(WineSaver, TheFeedIsDownloadedOverHttpsWithACaTrustedInThePrefixOnly)
     EXPECT_GE(support::FindLine(lines, "Requesting Votescape.xml from " + url), 0);
     EXPECT_GE(support::FindLine(lines, "CData: Posting Thread Complete"), 0) << support::ReadFile(g_world->LogPath());
     EXPECT_EQ(support::FindLine(lines, "HTTP Failed"), -1);
-    EXPECT_EQ(Count(lines, " is ready"), kStates);
+    EXPECT_EQ(support::CountLines(lines, " is ready"), kStates);
     EXPECT_GE(support::FindLine(lines, "CMap - Overlay element Democrats: "), 0);
     EXPECT_NE(support::ReadFile(g_world->LogPath()).find("\"Harris " + tally[1].str() + "\""), std::string::npos);
     EXPECT_NE(support::ReadFile(g_world->LogPath()).find("\"" + tally[2].str() + " Trump\""), std::string::npos);
