@@ -197,6 +197,12 @@ public:
     {
         int status = saver.Wait(10s);
         long outsideMs = long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stoppedAt).count());
+        if (status == -1)
+        {
+            ADD_FAILURE() << "still running 10 s after the stop, in " << phase << "; its threads:\n"
+                          << saver.Threads() << saver.Backtraces();
+            return;
+        }
         std::string errors = saver.Stderr();
         std::vector<SStopReport> reports = ReadReports(ReportPath());
         if (reports.empty())

@@ -50,6 +50,9 @@ public:
     // Each thread of the running process: its name, state and where in the kernel it waits
     // (/proc), a line each; for the message of a test that found it still running.
     std::string Threads() const;
+    // Each thread's stack as gdb shows it, where gdb is installed and may attach; the process
+    // stops while gdb reads it.
+    std::string Backtraces() const;
 
 private:
     int Reap(int status);

@@ -154,10 +154,13 @@ int RunSaver(const CommandLine& originalLine, const SaverCallbacks& callbacks)
         // No frame is started once a stop is under way: the window it would draw into may
         // already be gone, and drawing into a gone window makes the GL driver allocate
         // without end.
-        if (message.message == WM_TIMER && Stopping())
+        bool frame = message.message == WM_TIMER;
+        if (frame && !BeginFrame())
             continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
+        if (frame)
+            EndFrame();
     }
     return got == 0 ? int(message.wParam) : 1;
 }

@@ -35,6 +35,7 @@ std::atomic<bool> g_stopping{false};
 std::atomic<long long> g_stopStart{0}; // milliseconds on the monotonic clock
 std::atomic<const char*> g_cause{nullptr};
 std::atomic<bool> g_ending{false};    // one thread ends the process
+std::atomic<bool> g_drawing{false};   // the window thread is inside a frame
 
 sigset_t StopSignals()
 {
@@ -125,6 +126,11 @@ void OnWindowDestroyed()
 {
     StartStop("window-destroyed");
     x11::NoteBorrowedWindowsGone();
+    // The frame under way would go on into the gone window (see BeginFrame). Both sides
+    // write their flag before reading the other's, so a frame either sees the stop and is
+    // not drawn or is seen here.
+    if (g_drawing)
+        EndNow();
     SilenceMessageBoxes();
     PostMessageW(g_control, g_message, 0, 0);
 }
@@ -218,6 +224,20 @@ void BeginStop(const char* cause)
 bool Stopping()
 {
     return g_stopping;
+}
+
+bool BeginFrame()
+{
+    g_drawing = true;
+    if (!g_stopping)
+        return true;
+    g_drawing = false;
+    return false;
+}
+
+void EndFrame()
+{
+    g_drawing = false;
 }
 
 int StopSignal()
