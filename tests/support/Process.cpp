@@ -191,17 +191,8 @@ std::string CChildProcess::Backtraces() const
 {
     if (m_pid <= 0 || m_exited || access("/usr/bin/gdb", X_OK) != 0)
         return "";
-    std::string command = "/usr/bin/gdb -batch -nx -p " + std::to_string(m_pid) +
-                          " -ex 'thread apply all bt 30' 2>&1 </dev/null";
-    std::string stacks;
-    if (FILE* gdb = popen(command.c_str(), "r"))
-    {
-        char chunk[4096];
-        for (size_t read; (read = std::fread(chunk, 1, sizeof chunk, gdb)) > 0;)
-            stacks.append(chunk, read);
-        pclose(gdb);
-    }
-    return stacks;
+    return RunAndCapture("/usr/bin/gdb -batch -nx -p " + std::to_string(m_pid) +
+                         " -ex 'thread apply all bt 30' 2>&1 </dev/null");
 }
 
 } // namespace support

@@ -221,11 +221,6 @@ void BeginStop(const char* cause)
     Wake(); // the watcher starts counting
 }
 
-bool Stopping()
-{
-    return g_stopping;
-}
-
 bool BeginFrame()
 {
     g_drawing = true;

@@ -34,9 +34,6 @@ void StopWhenWindowIsDestroyed(unsigned long native);
 // happens when a stop is already under way. Any thread.
 void BeginStop(const char* cause);
 
-// True from the start of a stop: no frame may be started, the window may be gone. Any thread.
-bool Stopping();
-
 // A frame is drawn between BeginFrame and EndFrame; BeginFrame returns false, and no frame may
 // be drawn, once a stop is under way. A borrowed window destroyed while a frame is being drawn
 // ends the saver at once: the GL driver sizes its buffers from the window and, with the window
