@@ -35,13 +35,17 @@ bool WatchWindow(unsigned long window)
         return false;
     g_watched = ::Window(window);
     g_destroyed = false;
-    ErrorTrap trap(g_watch);
-    XSelectInput(g_watch, g_watched, StructureNotifyMask);
-    // Selected first, then looked for: a window destroyed in between is either not found
-    // here or reported by its DestroyNotify.
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(g_watch, g_watched, &attributes) || trap.Failed())
-        g_destroyed = true;
+    {
+        ErrorTrap trap(g_watch);
+        XSelectInput(g_watch, g_watched, StructureNotifyMask);
+        // Selected first, then looked for: a window destroyed in between is either not found
+        // here or reported by its DestroyNotify.
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(g_watch, g_watched, &attributes) || trap.Failed())
+            g_destroyed = true;
+    }
+    // Only now, after the trap's last round trip, which may have read the DestroyNotify into
+    // the queue where no poll of the socket would see it.
     return !WatchedWindowDestroyed();
 }
 

@@ -174,8 +174,10 @@ void* Watch(void*)
                 }
             }
         }
+        // Asked whatever woke the watcher: a round trip on the watch connection may have
+        // queued the DestroyNotify already, and then its socket never becomes readable.
         // A lost connection makes Xlib's read end the process (the X layer's handler).
-        if (windowFd >= 0 && watched[2].revents != 0 && x11::WatchedWindowDestroyed())
+        if (windowFd >= 0 && x11::WatchedWindowDestroyed())
         {
             windowFd = -1;
             OnWindowDestroyed();
