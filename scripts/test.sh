@@ -60,7 +60,7 @@ step "fuzzing (bounded)"
 ctest --test-dir build-fuzz/fuzz --timeout 300 -L fuzz --no-tests=error
 
 # The native Windows saver: its dependencies come from a cache outside the tree (built the
-# first time, see README), its unit tests and the saver itself run under Wine.
+# first time, see doc/windows.md), its unit tests and the saver itself run under Wine.
 step "Windows build (MinGW-w64) with its unit tests"
 scripts/windows.sh --tests
 step "Windows unit tests under Wine"
