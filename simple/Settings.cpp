@@ -21,6 +21,7 @@ const long kLongestDownloadDeadlineMs = 600000;
 const unsigned kDefaultFrameIntervalMs = 16;
 const DWORD kShortestFrameIntervalMs = 10;
 const DWORD kLongestFrameIntervalMs = 1000;
+const long kLongestRefreshSeconds = 3600;
 
 std::string FromEnvironment(const char* name, const char* fallback)
 {
@@ -182,6 +183,38 @@ bool ShowsFrameRateSetting()
         return ReadNumberSetting(nullptr, TEXT("ShowFrameRate"), show) && show != 0;
     }();
     return shows;
+}
+
+unsigned BoundedRefreshMinutes(unsigned long long minutes)
+{
+    return minutes > kLongestRefreshMinutes ? kLongestRefreshMinutes : unsigned(minutes);
+}
+
+unsigned GetRefreshMinutes()
+{
+    static const unsigned minutes = [] {
+        DWORD given = 0;
+        if (!ReadNumberSetting("VOTESCAPE_REFRESH_MINUTES", TEXT("RefreshMinutes"), given))
+            return kDefaultRefreshMinutes;
+        return BoundedRefreshMinutes(given);
+    }();
+    return minutes;
+}
+
+unsigned GetRefreshIntervalMs()
+{
+    static const unsigned interval = [] {
+        const char* value = std::getenv("VOTESCAPE_REFRESH_SECONDS");
+        if (value && *value)
+        {
+            char* end = nullptr;
+            long seconds = std::strtol(value, &end, 10);
+            if (end && *end == '\0' && seconds > 0 && seconds <= kLongestRefreshSeconds)
+                return unsigned(seconds) * 1000u;
+        }
+        return GetRefreshMinutes() * 60000u;
+    }();
+    return interval;
 }
 
 const std::string& GetWebSiteHost()

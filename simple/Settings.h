@@ -1,7 +1,7 @@
 // The system's settings: each has a built-in default and an environment override, read once
-// on first use; the data server, the frame interval and the frame rate in a corner are also
-// read where Windows keeps a user's settings (SettingSources.h), the environment winning.
-// Any thread.
+// on first use; the data server, the frame interval, the frame rate in a corner and the refresh
+// interval are also read where Windows keeps a user's settings (SettingSources.h), the
+// environment winning. Any thread.
 #pragma once
 
 #include <string>
@@ -35,6 +35,21 @@ unsigned GetFrameIntervalMs();
 
 // The registry value ShowFrameRate, not 0: the frame rate in a corner, as -fps asks.
 bool ShowsFrameRateSetting();
+
+// How often a running saver checks its feed again, when the feed's answer names no time of its
+// own (Cache-Control max-age, Expires): VOTESCAPE_REFRESH_MINUTES (the -refresh option sets it),
+// else the registry value RefreshMinutes. Minutes; 0 turns refreshing off, more than
+// kLongestRefreshMinutes counts as that, and kDefaultRefreshMinutes stands when neither source
+// gives a whole number.
+constexpr unsigned kDefaultRefreshMinutes = 10;
+constexpr unsigned kLongestRefreshMinutes = 60;
+unsigned GetRefreshMinutes();
+// A value read from a source, within the setting's bounds.
+unsigned BoundedRefreshMinutes(unsigned long long minutes);
+
+// The refresh setting as milliseconds between checks, 0 for off: VOTESCAPE_REFRESH_SECONDS, from
+// 1 to 3600, when it is set (tests shorten the wait with it); else GetRefreshMinutes.
+unsigned GetRefreshIntervalMs();
 
 // VOTESCAPE_WEB_SITE, a host name: the maker's web site.
 const std::string& GetWebSiteHost();

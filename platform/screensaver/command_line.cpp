@@ -58,6 +58,20 @@ bool ParseDecimal(const std::string& text, long* value)
     return true;
 }
 
+// A whole number without a sign, brought down to limit when it is larger.
+bool ParseWholeNumber(const std::string& text, long limit, long* value)
+{
+    if (text.empty())
+        return false;
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+    errno = 0;
+    unsigned long long parsed = std::strtoull(text.c_str(), nullptr, 10);
+    *value = errno == ERANGE || parsed > (unsigned long long)limit ? limit : long(parsed);
+    return true;
+}
+
 // XScreenSaver's options that every display mode takes and Votescape has no use for.
 bool IsIgnoredFlag(const std::string& name)
 {
@@ -193,7 +207,7 @@ private:
         else if (name == "version")
             m_result.action = CommandLine::Action::Version;
         else if (name == "delay" || name == "display" || name == "geometry" || name == "server" ||
-                 IsIgnoredWithValue(name))
+                 name == "refresh" || IsIgnoredWithValue(name))
             return TakeValue(name, argument);
         else if (IsIgnoredFlag(name))
             ;
@@ -220,6 +234,8 @@ private:
         const std::string& given = m_arguments[m_next++];
         if (name == "delay" && !ParseDecimal(given, &m_result.delay))
             return Fail("\"" + given + "\" is not a number of microseconds");
+        if (name == "refresh" && !ParseWholeNumber(given, kMaxRefresh, &m_result.refresh))
+            return Fail("\"" + given + "\" is not a number of minutes");
         if (name == "display")
             m_result.display = given;
         if (name == "geometry")
@@ -267,6 +283,7 @@ std::string UsageText()
 {
     return "Usage: votescape [-window | -fullscreen | -root | -window-id ID] [-fps | -no-fps]\n"
            "                 [-delay MICROSECONDS] [-server HOST[:PORT] | -server URL]\n"
+           "                 [-refresh MINUTES]\n"
            "                 [-display DISPLAY]\n"
            "                 [-geometry WxH+X+Y]\n"
            "       votescape [/s | /c [ID] | /p ID | /a]\n"
@@ -284,6 +301,8 @@ std::string UsageText()
            "  -server HOST[:PORT] the data server of /Votescape.xml, over HTTP\n"
            "  -server URL        the poll document at an http:// or https:// URL\n"
            "                     (default $VOTESCAPE_DATA_SERVER; none: the local copy)\n"
+           "  -refresh MINUTES   check the feed again every so many minutes while running\n"
+           "                     unless it names its own time (default 10; 0: never; 60 at most)\n"
            "  -display DISPLAY   the X display (default $DISPLAY)\n"
            "  -geometry WxH+X+Y  size and place of the window of its own\n"
            "  -mono, -install, -noinstall, -pair, -sync, -visual V, -xrm R\n"

@@ -48,6 +48,9 @@ struct CommandLine
     std::string geometry; // -geometry: size and place of a window of its own (X geometry)
     std::string server;   // -server HOST[:PORT]: the data server; empty when not given
     bool serverGiven = false;
+    // -refresh MINUTES: minutes between checks of the feed while the saver runs (0: none), at
+    // most kMaxRefresh; -1 when not given.
+    long refresh = -1;
     std::string error; // Action::Error: what was wrong, for the first line of the message
 };
 
@@ -55,10 +58,12 @@ struct CommandLine
 // second between frames is as slow as a screen saver is worth watching.
 const long kMinDelay = 0;
 const long kMaxDelay = 1000000;
+// A bound for -refresh that keeps the number whole; the saver's setting has a lower one.
+const long kMaxRefresh = 1000000;
 
 // The arguments after the program name. The last mode given wins, and the last of -fps and
 // -no-fps; --help and --version end the parse. XScreenSaver's common options are taken:
-// -delay, -display, -geometry and -server are kept, -mono, -install, -noinstall, -pair,
+// -delay, -display, -geometry, -server and Votescape's own -refresh are kept, -mono, -install, -noinstall, -pair,
 // -sync, -visual X and -xrm X are accepted and ignored. A -delay outside the bounds is
 // brought to the nearest one. Any thread.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, Conventions conventions);

@@ -396,7 +396,7 @@ TEST_F(Saver, InstalledSaverRunsWithItsMedia)
     EXPECT_NE(settings.find("arg-set=\"-fps\""), std::string::npos);
     EXPECT_NE(settings.find("gl=\"yes\""), std::string::npos);
     for (const char* entry : {"<xscreensaver-updater />", "arg=\"-delay %\"", "_label=\"Frame rate\"",
-                              "default=\"16000\"", "convert=\"invert\"", "arg=\"-server %\""})
+                              "default=\"16000\"", "convert=\"invert\"", "arg=\"-server %\"", "arg=\"-refresh %\""})
         EXPECT_NE(settings.find(entry), std::string::npos) << entry;
 
     EXPECT_NE(support::RunAndCapture("'" + executable + "' --version").find("votescape " VOTESCAPE_VERSION "\n"), std::string::npos);

@@ -136,7 +136,7 @@ TEST(CommandLine, RefusesXScreenSaverOptionsWithoutTheirValue)
 {
     const std::vector<std::string> refused[] = {
         {"-delay"}, {"-delay", "fast"}, {"-delay", "16ms"}, {"-display"}, {"-geometry"}, {"-visual"},
-        {"-xrm"},   {"-server"},
+        {"-xrm"},   {"-server"}, {"-refresh"}, {"-refresh", "soon"}, {"-refresh", "-1"}, {"-refresh", "2.5"},
     };
     for (const auto& arguments : refused)
     {
@@ -178,6 +178,15 @@ TEST(CommandLine, TakesXScreenSaverCommonOptions)
     };
     for (const auto& delay : delays)
         EXPECT_EQ(parse({"-delay", delay.first}).delay, delay.second) << delay.first;
+
+    // -refresh: Votescape's own, minutes between checks of the feed, 0 for none.
+    const std::pair<const char*, long> refreshes[] = {
+        {"10", 10}, {"0", 0}, {"60", 60}, {"61", 61}, {"99999999999999999999999", platform::kMaxRefresh},
+    };
+    EXPECT_EQ(parse({}).refresh, -1);
+    for (const auto& refresh : refreshes)
+        EXPECT_EQ(parse({"-refresh", refresh.first}).refresh, refresh.second) << refresh.first;
+    EXPECT_EQ(ParseCommandLine({"/s", "-refresh", "5"}, Conventions::Windows).action, Action::Error);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // HKEY_CURRENT_USER\Software\Quillmere\Votescape. Built for Linux, where that key never
 // exists, and for Windows (run under Wine), where the test writes values of its own there.
 #include "simple/SettingSources.h"
+#include "simple/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,39 @@ TEST_F(SettingSources, AnUnwrittenValueIsAbsent)
     DWORD number = 7;
     EXPECT_FALSE(Simple::ReadNumberSetting(nullptr, kUnwritten, number));
     EXPECT_EQ(number, 7u);
+}
+
+TEST(RefreshSetting, MinutesAreKeptWithinTheirBounds)
+{
+    const std::pair<unsigned long long, unsigned> cases[] = {
+        {0, 0}, {1, 1}, {10, 10}, {60, 60}, {61, 60}, {4294967295ull, 60},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Simple::BoundedRefreshMinutes(c.first), c.second) << c.first;
+}
+
+// Read once per process, the environment winning over the registry: the only test here that
+// asks for it.
+TEST(RefreshSetting, IsReadFromTheEnvironmentElseTheRegistry)
+{
+#if defined(_WIN32)
+    DWORD minutes = 25;
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, Simple::kSettingsKey, L"RefreshMinutes", REG_DWORD, &minutes,
+                              sizeof(minutes)),
+              ERROR_SUCCESS);
+    unsetenv("VOTESCAPE_REFRESH_MINUTES");
+    unsetenv("VOTESCAPE_REFRESH_SECONDS");
+    EXPECT_EQ(Simple::GetRefreshMinutes(), 25u);
+    EXPECT_EQ(Simple::GetRefreshIntervalMs(), 25u * 60000u);
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, Simple::kSettingsKey, L"RefreshMinutes");
+#else
+    setenv("VOTESCAPE_REFRESH_MINUTES", "90", 1);
+    setenv("VOTESCAPE_REFRESH_SECONDS", "3", 1);
+    EXPECT_EQ(Simple::GetRefreshMinutes(), Simple::kLongestRefreshMinutes);
+    EXPECT_EQ(Simple::GetRefreshIntervalMs(), 3000u); // the tests' short wait wins
+    unsetenv("VOTESCAPE_REFRESH_MINUTES");
+    unsetenv("VOTESCAPE_REFRESH_SECONDS");
+#endif
 }
 
 #if defined(_WIN32)

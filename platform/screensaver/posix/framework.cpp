@@ -207,6 +207,8 @@ int RunScreenSaver(int argc, char** argv, const SaverCallbacks& callbacks)
         setenv("DISPLAY", line.display.c_str(), 1);
     if (line.serverGiven)
         setenv("VOTESCAPE_DATA_SERVER", line.server.c_str(), 1);
+    if (line.refresh >= 0)
+        setenv("VOTESCAPE_REFRESH_MINUTES", std::to_string(line.refresh).c_str(), 1);
     hMainInstance = reinterpret_cast<HINSTANCE>(&RunScreenSaver); // any stable non-null value
     if (line.mode == SaverMode::Configure)
         return RunConfiguration(callbacks);
