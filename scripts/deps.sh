@@ -13,10 +13,11 @@ VOTESCAPE_PACKAGES=(
 )
 
 # The Windows build (scripts/windows.sh): MinGW-w64 with its zlib, Wine to run and test the
-# result, the sources of GoogleTest, and zip for the folder.
+# result, the sources of GoogleTest, zip for the folder, NSIS for the installer and
+# osslsigncode (with openssl) to sign them.
 VOTESCAPE_WINDOWS_PACKAGES=(
   cmake g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-  wine64 googletest fonts-dejavu-core zip xvfb imagemagick xdotool
+  wine64 googletest fonts-dejavu-core zip xvfb imagemagick xdotool nsis osslsigncode openssl
 )
 
 # votescape_install_packages [package...]: the given packages, else VOTESCAPE_PACKAGES.

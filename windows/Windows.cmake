@@ -37,6 +37,12 @@ set_property(SOURCE resources/Votescape.rc APPEND PROPERTY OBJECT_DEPENDS ${CMAK
              ${CMAKE_SOURCE_DIR}/resources/Votescape.ico ${VOTESCAPE_GENERATED_DIR}/votescape/Votescape.manifest
              ${VOTESCAPE_GENERATED_DIR}/votescape/version.h)
 
+# Packaging: gives the engine's DLLs, which OGRE's build makes without a resource script, their
+# version resources (scripts/windows.sh runs it under Wine).
+add_executable(add_resources windows/add_resources.cpp)
+target_link_options(add_resources PRIVATE -municode -static)
+set_target_properties(add_resources PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
 include(CTest)
 if(BUILD_TESTING)
   add_subdirectory(windows/tests)
