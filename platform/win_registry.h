@@ -1,6 +1,7 @@
 // The registry, where Windows keeps a user's settings. This platform keeps them in the
-// environment and on the command line instead: it has no registry, and every key reads as
-// absent, as a key that was never written does on Windows.
+// environment and on the command line instead: it has no registry, every key reads as
+// absent, as a key that was never written does on Windows, and none can be written, as for a
+// user whom a policy forbids it.
 #pragma once
 
 #include "platform/win_types.h"
@@ -23,3 +24,7 @@ typedef LONG LSTATUS;
 // or dataSize. Any thread.
 LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR value, DWORD flags, LPDWORD type, LPVOID data,
                      LPDWORD dataSize);
+
+// Stores the value named value (of the type, dataSize bytes at data) in the key subKey under
+// key, making the key when it is not there. Here always ERROR_ACCESS_DENIED. Any thread.
+LSTATUS RegSetKeyValueW(HKEY key, LPCWSTR subKey, LPCWSTR value, DWORD type, LPCVOID data, DWORD dataSize);

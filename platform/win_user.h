@@ -92,6 +92,8 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define WS_MAXIMIZEBOX 0x00010000L
 #define WS_GROUP 0x00020000L
 #define WS_TABSTOP 0x00010000L
+#define WS_BORDER 0x00800000L
+#define WS_DISABLED 0x08000000L
 #define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_EX_TOPMOST 0x00000008L
 #define CS_VREDRAW 0x0001
@@ -304,6 +306,35 @@ INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, D
 BOOL EndDialog(HWND dialog, INT_PTR result);
 HWND GetDlgItem(HWND dialog, int id);
 BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
+// Copies the control's text, cut to size - 1 units and terminated; the number of units
+// copied, 0 for an unknown control. Any thread.
+UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR text, int size);
+
+// Edit controls show their text in a box; only the read-only kind is drawn here (the
+// templates of this platform's dialogs show settings, they do not take them).
+#define ES_AUTOHSCROLL 0x0080L
+#define ES_READONLY 0x0800L
+#define ES_NUMBER 0x2000L
+// A check box shows its state (BM_GETCHECK, BM_SETCHECK: BST_CHECKED or BST_UNCHECKED); a
+// disabled one (WS_DISABLED) is greyed and takes no input.
+#define BS_AUTOCHECKBOX 0x00000003L
+#define BST_UNCHECKED 0x0000
+#define BST_CHECKED 0x0001
+#define BM_GETCHECK 0x00F0
+#define BM_SETCHECK 0x00F1
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+// Moves the dialog's keyboard focus: wParam the control when lParam is TRUE. Answered by the
+// dialog procedure or not at all: here only buttons take the focus.
+#define WM_NEXTDLGCTL 0x0028
+
+// GWL_STYLE: the window's style bits (WS_*, with the control's own); GWL_EXSTYLE the
+// extended ones. 0 with ERROR_INVALID_WINDOW_HANDLE for a dead handle, else 0 with
+// ERROR_INVALID_INDEX for another index. Any thread.
+#define GWL_STYLE (-16)
+#define GWL_EXSTYLE (-20)
+LONG GetWindowLongW(HWND window, int index);
 
 // --- Screen, cursor and common controls ---------------------------------------------------
 // The X screen's size (all monitors); 0 without a display or for other indices. Any thread.

@@ -19,6 +19,7 @@ namespace
 const WCHAR kDialogClass[] = u"#32770";
 const WCHAR kButtonClass[] = u"Button";
 const WCHAR kStaticClass[] = u"Static";
+const WCHAR kEditClass[] = u"Edit";
 const WORD kButtonClicked = 0; // BN_CLICKED
 const DWORD kErrorControlIdNotFound = 1421; // ERROR_CONTROL_ID_NOT_FOUND
 const DWORD kStaticTypeMask = 0x1F;
@@ -325,7 +326,7 @@ LRESULT CALLBACK ControlWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 bool RegisterClasses()
 {
     static const bool registered = [] {
-        for (const WCHAR* name : {kDialogClass, kButtonClass, kStaticClass})
+        for (const WCHAR* name : {kDialogClass, kButtonClass, kStaticClass, kEditClass})
         {
             WNDCLASSW windowClass{};
             windowClass.lpfnWndProc = name == kDialogClass ? DialogWindowProc : ControlWindowProc;
@@ -352,10 +353,14 @@ ControlKind KindOf(const DLGITEMRESOURCE& item)
             return ControlKind::DefaultPushButton;
         case BS_GROUPBOX:
             return ControlKind::GroupBox;
+        case BS_AUTOCHECKBOX:
+            return ControlKind::CheckBox;
         default:
             return ControlKind::PushButton;
         }
     }
+    if (SameClassName(name, kEditClass))
+        return ControlKind::Edit;
     return (item.style & kStaticTypeMask) == SS_BITMAP ? ControlKind::Picture : ControlKind::Text;
 }
 
@@ -404,10 +409,11 @@ bool CreateControls(DialogState& state, const DLGRESOURCE& resource, HINSTANCE i
         }
         control.rect = RECT{left, top, left + width, top + height};
         bool button = control.kind == ControlKind::PushButton || control.kind == ControlKind::DefaultPushButton ||
-                      control.kind == ControlKind::GroupBox;
+                      control.kind == ControlKind::GroupBox || control.kind == ControlKind::CheckBox;
+        const WCHAR* className = button ? kButtonClass : control.kind == ControlKind::Edit ? kEditClass : kStaticClass;
         std::u16string text = Widen(item.text);
         // Never mapped (no WS_VISIBLE): the dialog paints them.
-        control.window = CreateWindowExW(0, button ? kButtonClass : kStaticClass, text.c_str(),
+        control.window = CreateWindowExW(0, className, text.c_str(),
                                          item.style & ~DWORD(WS_VISIBLE), left, top, width, height, state.window,
                                          reinterpret_cast<HMENU>(intptr_t(item.id)), instance, nullptr);
         if (!control.window)

@@ -28,6 +28,8 @@ enum class ControlKind
     GroupBox,
     Text,
     Picture,
+    Edit,     // read-only: shows its text in a box
+    CheckBox, // shows its state
 };
 
 struct Control
@@ -38,6 +40,7 @@ struct Control
     DWORD style = 0;
     RECT rect{}; // in the dialog's window coordinates (its X window), caption included
     DecodedBitmap bitmap; // pictures only
+    bool checked = false;  // check boxes only; changed on the owner thread
 };
 
 struct DialogState

@@ -25,6 +25,9 @@ const uint32_t kDefaultLine = 0x0078D7;
 const uint32_t kCaption = 0x1F4E79;
 const uint32_t kCaptionText = 0xFFFFFF;
 const uint32_t kFrame = 0x707070;
+const uint32_t kDisabledText = 0x6D6D6D;
+const uint32_t kFieldLine = 0x7A7A7A;
+const uint32_t kFieldFace = 0xFFFFFF;
 
 // One paint: the backend's canvas and the dialog's font.
 struct Canvas
@@ -98,6 +101,31 @@ void PaintPicture(Canvas& canvas, const Control& picture)
         canvas.draw.Picture(bitmap.pixels.data(), bitmap.width, bitmap.height, picture.rect.left, picture.rect.top);
 }
 
+// A read-only field, as Windows draws one: the dialog's face in a thin frame.
+void PaintEdit(Canvas& canvas, const Control& edit)
+{
+    bool readOnly = (edit.style & ES_READONLY) != 0;
+    canvas.Fill(edit.rect, readOnly ? kFace : kFieldFace);
+    canvas.Outline(edit.rect, kFieldLine);
+    int y = edit.rect.top + (edit.rect.bottom - edit.rect.top - canvas.font.Height()) / 2;
+    canvas.Text(TextOf(edit.window), edit.rect.left + 3, y, Inset(edit.rect, 2), kText);
+}
+
+// The box at the left, as high as a line of text, then the text; greyed when disabled.
+void PaintCheckBox(Canvas& canvas, const Control& box)
+{
+    bool disabled = (box.style & WS_DISABLED) != 0;
+    int size = canvas.font.Height() - 2;
+    int top = box.rect.top + (box.rect.bottom - box.rect.top - size) / 2;
+    RECT square{box.rect.left, top, box.rect.left + size, top + size};
+    canvas.Fill(square, disabled ? kFace : kFieldFace);
+    canvas.Outline(square, disabled ? kButtonLine : kFieldLine);
+    if (box.checked)
+        canvas.Fill(Inset(square, 3), disabled ? kDisabledText : kText);
+    int y = box.rect.top + (box.rect.bottom - box.rect.top - canvas.font.Height()) / 2;
+    canvas.Text(TextOf(box.window), square.right + 4, y, box.rect, disabled ? kDisabledText : kText);
+}
+
 void PaintText(Canvas& canvas, const Control& text)
 {
     canvas.Text(TextOf(text.window), text.rect.left, text.rect.top, text.rect, kText);
@@ -147,6 +175,12 @@ void PaintDialog(DialogState& state)
             break;
         case ControlKind::Text:
             PaintText(canvas, control);
+            break;
+        case ControlKind::Edit:
+            PaintEdit(canvas, control);
+            break;
+        case ControlKind::CheckBox:
+            PaintCheckBox(canvas, control);
             break;
         }
     }

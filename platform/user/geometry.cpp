@@ -109,6 +109,23 @@ BOOL SetWindowTextA(HWND window, LPCSTR text)
     return SetWindowTextW(window, text ? wide.c_str() : nullptr);
 }
 
+LONG GetWindowLongW(HWND window, int index)
+{
+    std::lock_guard<std::mutex> guard(WindowLock());
+    Window* target = LookupLocked(window);
+    if (!target)
+    {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (index == GWL_STYLE)
+        return LONG(target->style);
+    if (index == GWL_EXSTYLE)
+        return LONG(target->exStyle);
+    SetLastError(ERROR_INVALID_INDEX);
+    return 0;
+}
+
 unsigned long GetNativeWindowHandle(HWND window)
 {
     std::lock_guard<std::mutex> guard(WindowLock());

@@ -45,15 +45,17 @@ public:
     std::string OpenedPath() const { return temp.Path() + "/opened.txt"; }
 
     // Starts the saver with /c and waits until its dialog is up and has the keyboard.
-    void Open(const std::vector<std::string>& arguments = {"/c"})
+    void Open(const std::vector<std::string>& arguments = {"/c"},
+              const std::map<std::string, std::string>& settings = {})
     {
         const char* path = std::getenv("PATH");
-        saver = std::make_unique<e2e::Saver>(
-            arguments, std::map<std::string, std::string>{{"DISPLAY", display.Name()},
-                                                          {"XDG_DATA_HOME", temp.Path() + "/data"},
-                                                          {"PATH", temp.Path() + "/bin:" + (path ? path : "/usr/bin:/bin")},
-                                                          {"VOTESCAPE_WEB_SITE", kWebSite},
-                                                          {"VOTESCAPE_NO_DIALOGS", "1"}});
+        std::map<std::string, std::string> environment{{"DISPLAY", display.Name()},
+                                                       {"XDG_DATA_HOME", temp.Path() + "/data"},
+                                                       {"PATH", temp.Path() + "/bin:" + (path ? path : "/usr/bin:/bin")},
+                                                       {"VOTESCAPE_WEB_SITE", kWebSite},
+                                                       {"VOTESCAPE_NO_DIALOGS", "1"}};
+        environment.insert(settings.begin(), settings.end());
+        saver = std::make_unique<e2e::Saver>(arguments, environment);
         dialog = x.WaitForWindow(kTitle, 20s);
         ASSERT_NE(dialog, 0u) << "no dialog titled \"" << kTitle << "\"\n" << saver->Stderr();
         ASSERT_TRUE(x.WaitForFocus(dialog, 10s)) << "the dialog never took the keyboard";
@@ -206,6 +208,53 @@ TEST_F(Dialog, EveryWayToCloseItEndsWithStatusOne)
         EXPECT_FALSE(x.Exists(dialog));
     }
     EXPECT_TRUE(Opened().empty());
+}
+
+// The settings the saver would use, from the environment or built in, shown read-only: on
+// Linux XScreenSaver's settings change them. Typing changes nothing, and OK stores nothing.
+TEST_F(Dialog, ShowsTheSettingsTheSaverWouldUseReadOnly)
+{
+    const struct
+    {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"built in", {}, {"10", "16"}},
+        {"from the environment",
+         {{"VOTESCAPE_DATA_SERVER", "https://polls.example.org/latest.xml"},
+          {"VOTESCAPE_REFRESH_MINUTES", "5"},
+          {"VOTESCAPE_FRAME_INTERVAL_MS", "33"}},
+         {"https://polls.example.org/latest.xml", "5", "33"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        controls.clear();
+        Open({"/c"}, c.environment);
+        if (HasFatalFailure())
+            return;
+        std::vector<std::string> shown = c.shown;
+        shown.push_back("Show the frame rate");
+        shown.push_back("To change them, use XScreenSaver's settings of Votescape.");
+        for (const std::string& text : shown)
+            EXPECT_TRUE(controls.count(text)) << "nothing shows \"" << text << "\"";
+
+        const e2e::ScreenRect& field = controls[c.shown.back()];
+        ASSERT_TRUE(MoveTo(EmptyX(), EmptyY())); // a move --sync waits for: the pointer may be there
+        ASSERT_TRUE(ClickAt(field.x + field.width / 2, field.y + field.height / 2));
+        ASSERT_TRUE(Do("key 4 2 BackSpace"));
+        std::this_thread::sleep_for(300ms);
+        int unchanged = 0;
+        for (const e2e::ChildWindow& child : x.Children(dialog))
+        {
+            EXPECT_EQ(child.name.find("42"), std::string::npos) << child.name;
+            unchanged += child.name == c.shown.back() ? 1 : 0;
+        }
+        EXPECT_EQ(unchanged, 1);
+        ASSERT_TRUE(Do("key Return")); // OK, the default button: the focus never left it
+        EXPECT_EQ(saver->Wait(10s), 1) << saver->Stderr();
+    }
 }
 
 } // namespace

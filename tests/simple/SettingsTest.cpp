@@ -93,6 +93,16 @@ TEST(RefreshSetting, IsReadFromTheEnvironmentElseTheRegistry)
 #endif
 }
 
+#if !defined(_WIN32)
+// The settings are not kept in a registry here: the dialog cannot store them.
+TEST_F(SettingSources, NothingCanBeStored)
+{
+    EXPECT_EQ(Simple::WriteTextSetting(TEXT("SettingsTestText"), "polls.example.org"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Simple::WriteNumberSetting(TEXT("SettingsTestNumber"), 40), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Simple::ReadTextSetting(nullptr, TEXT("SettingsTestText")), "");
+}
+#endif
+
 #if defined(_WIN32)
 // Values of the settings key, written for one test and deleted after it.
 class RegistrySettings : public SettingSources
@@ -147,6 +157,20 @@ TEST_F(RegistrySettings, NumbersAreReadAsDwordsOrTextAndTheEnvironmentWins)
     EXPECT_EQ(number, 100u);
     WriteText(L"SettingsTestNumber", L"often");
     EXPECT_FALSE(Simple::ReadNumberSetting(nullptr, L"SettingsTestNumber", number));
+}
+
+// What the configuration dialog stores reads back as it was given, text in any script.
+TEST_F(RegistrySettings, StoredValuesReadBack)
+{
+    const std::string feed = "https://\xd0\xb2\xd1\x8b\xd0\xb1\xd0\xbe\xd1\x80\xd1\x8b.example/latest.xml";
+    ASSERT_EQ(Simple::WriteTextSetting(L"SettingsTestText", feed), ERROR_SUCCESS);
+    EXPECT_EQ(Simple::ReadTextSetting(nullptr, L"SettingsTestText"), feed);
+    ASSERT_EQ(Simple::WriteTextSetting(L"SettingsTestText", ""), ERROR_SUCCESS);
+    EXPECT_EQ(Simple::ReadTextSetting(nullptr, L"SettingsTestText"), "");
+    DWORD number = 0;
+    ASSERT_EQ(Simple::WriteNumberSetting(L"SettingsTestNumber", 33), ERROR_SUCCESS);
+    ASSERT_TRUE(Simple::ReadNumberSetting(nullptr, L"SettingsTestNumber", number));
+    EXPECT_EQ(number, 33u);
 }
 #endif
 

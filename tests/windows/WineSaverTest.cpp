@@ -530,9 +530,30 @@ TEST_F(WineSaver, DescribesItselfToWindows)
           std::string("string OriginalFilename: votescape.scr"), std::string("icons: 1")})
         EXPECT_NE(output.find(line + "\n"), std::string::npos) << line << "\n" << output;
     for (const char* manifest : {"name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
-                                 "publicKeyToken=\"6595b64144ccf1df\"", ">true</dpiAware>"})
+                                 "publicKeyToken=\"6595b64144ccf1df\"", ">true/pm</dpiAware>",
+                                 ">PerMonitorV2, PerMonitor</dpiAwareness>",
+                                 "<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>", // Windows 7
+                                 "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"}) // 10 and 11
         EXPECT_NE(output.find(manifest), std::string::npos) << manifest << "\n" << output;
     EXPECT_NE(output.find("version=\"" + quad + "\""), std::string::npos) << "the manifest's own version\n" << output;
+}
+
+// The engine's DLLs, built without a resource script, describe themselves too.
+TEST_F(WineSaver, TheEngineDllsDescribeThemselves)
+{
+    for (const char* dll : {"OgreMain", "OgreOverlay", "RenderSystem_GL", "Codec_STBI"})
+    {
+        SCOPED_TRACE(dll);
+        Probe probe("describe " + Quote("Z:" + support::ReplaceAll(Folder(), "/", "\\") + "\\" + dll + ".dll"));
+        ASSERT_TRUE(probe.WaitFor("icons:", 120s)) << probe.Output();
+        probe.Join();
+        const std::string output = probe.Output();
+        for (const std::string& line : {std::string("file version: 1.12.10.0"), std::string("string ProductName: OGRE"),
+                                        std::string("string OriginalFilename: ") + dll + ".dll",
+                                        std::string("string LegalCopyright: Copyright (c) 2000-2013 Torus Knot "
+                                                    "Software Ltd; MIT License")})
+            EXPECT_NE(output.find(line + "\n"), std::string::npos) << line << "\n" << output;
+    }
 }
 
 // The feed from end to end on Windows: votescape-feed on 538's final 2024 table as of

@@ -2,10 +2,15 @@
 // (tests/windows): it reads what a window shows through the Windows API and plays the part
 // of a settings program. Prints one fact a line on standard output.
 //
-//   saver_probe dialog TITLE SECONDS   waits for a top-level window titled TITLE, prints
+//   saver_probe dialog TITLE SECONDS [ACTION...]
+//                                      waits for a top-level window titled TITLE, prints
 //                                      "title: ..." and "control <id> <class>: <text>" for
-//                                      each child, then presses OK and prints "closed" once
-//                                      the window is gone
+//                                      each child (with " [checked]" for a ticked check box),
+//                                      then does the actions in order: "set ID TEXT" types
+//                                      TEXT (ASCII) into the control, "check ID 0|1" sets a
+//                                      check box, "press ID" clicks a button and prints
+//                                      "closed" once the window is gone, else "still open"
+//                                      and the controls again. Without a press it presses OK.
 //   saver_probe box SECONDS            waits for a visible message box (dialog class) of any
 //                                      process, prints "title: ...", "text: ...", "owner:
 //                                      <class>", "topmost: yes|no", "foreground: yes|no"
@@ -53,14 +58,42 @@ std::wstring Wide(const char* text)
 BOOL CALLBACK PrintChild(HWND child, LPARAM)
 {
     wchar_t className[128] = L"";
-    wchar_t text[512] = L"";
+    wchar_t text[1024] = L"";
     GetClassNameW(child, className, 128);
-    GetWindowTextW(child, text, 512);
-    std::printf("control %d %s: %s\n", GetDlgCtrlID(child), Narrow(className).c_str(), Narrow(text).c_str());
+    // WM_GETTEXT reaches another process's edit controls, where GetWindowTextW does not.
+    SendMessageW(child, WM_GETTEXT, 1024, LPARAM(text));
+    bool checked = std::wstring(className) == L"Button" && SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    std::printf("control %d %s: %s%s\n", GetDlgCtrlID(child), Narrow(className).c_str(), Narrow(text).c_str(),
+                checked ? " [checked]" : "");
     return TRUE;
 }
 
-int Dialog(const char* title, int seconds)
+std::wstring FromUtf8(const char* text)
+{
+    int units = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    std::wstring wide(size_t(units > 0 ? units : 1), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, &wide[0], units);
+    wide.resize(wide.size() - 1);
+    return wide;
+}
+
+// Clicks the button the way a user's click reaches the dialog; true once the dialog is gone.
+bool Press(HWND dialog, int id)
+{
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
+    for (int i = 0; i < 50 && IsWindow(dialog); ++i)
+        Sleep(100);
+    if (!IsWindow(dialog))
+    {
+        std::printf("closed\n");
+        return true;
+    }
+    std::printf("still open\n");
+    EnumChildWindows(dialog, PrintChild, 0);
+    return false;
+}
+
+int Dialog(const char* title, int seconds, int actionCount, char** actions)
 {
     std::wstring wanted = Wide(title);
     HWND dialog = nullptr;
@@ -87,10 +120,38 @@ int Dialog(const char* title, int seconds)
     if (const char* pause = std::getenv("SAVER_PROBE_PAUSE_MS"))
         Sleep(DWORD(std::atoi(pause))); // time for a screenshot from outside
 
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDOK)));
-    for (int i = 0; i < 50 && IsWindow(dialog); ++i)
-        Sleep(100);
-    std::printf(IsWindow(dialog) ? "still open\n" : "closed\n");
+    bool pressed = false;
+    for (int i = 0; i < actionCount; ++i)
+    {
+        std::string action = actions[i];
+        if (action == "set" && i + 2 < actionCount)
+        {
+            std::wstring text = FromUtf8(actions[i + 2]);
+            SendDlgItemMessageW(dialog, std::atoi(actions[i + 1]), WM_SETTEXT, 0, LPARAM(text.c_str()));
+            i += 2;
+        }
+        else if (action == "check" && i + 2 < actionCount)
+        {
+            SendDlgItemMessageW(dialog, std::atoi(actions[i + 1]), BM_SETCHECK,
+                                std::atoi(actions[i + 2]) ? BST_CHECKED : BST_UNCHECKED, 0);
+            i += 2;
+        }
+        else if (action == "press" && i + 1 < actionCount)
+        {
+            pressed = true;
+            if (Press(dialog, std::atoi(actions[++i])))
+                break;
+        }
+        else
+        {
+            std::printf("unknown action %s\n", action.c_str());
+            return 2;
+        }
+        std::fflush(stdout);
+    }
+    if (!pressed)
+        Press(dialog, IDOK);
+    std::fflush(stdout);
     return IsWindow(dialog) ? 1 : 0;
 }
 
@@ -319,14 +380,15 @@ int Describe(const char* file)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "dialog")
-        return Dialog(argv[2], std::atoi(argv[3]));
+    if (argc >= 4 && std::string(argv[1]) == "dialog")
+        return Dialog(argv[2], std::atoi(argv[3]), argc - 4, argv + 4);
     if (argc == 3 && std::string(argv[1]) == "box")
         return Box(std::atoi(argv[2]));
     if (argc == 4 && std::string(argv[1]) == "preview")
         return Preview(argv[2], std::atoi(argv[3]));
     if (argc == 3 && std::string(argv[1]) == "describe")
         return Describe(argv[2]);
-    std::fprintf(stderr, "usage: saver_probe dialog TITLE SECONDS | box SECONDS | preview SCR SECONDS | describe SCR\n");
+    std::fprintf(stderr, "usage: saver_probe dialog TITLE SECONDS [ACTION...] | box SECONDS | preview SCR SECONDS | "
+                         "describe FILE\n");
     return 2;
 }
