@@ -449,6 +449,7 @@ bool CLoad::Download()
     if (ok)
     {
         XMLDocument document;
+        const char* reading = "the answer";
         try
         {
             // A reader that fails (a document refused, a state of the map missing from it) fails
@@ -459,13 +460,16 @@ bool CLoad::Download()
             if (ok)
             {
                 document.SetMemoryLimit(0); // the local geometry is large, and ours
+                reading = "the geometry file";
                 document.ParseFile(geometryPath.c_str());
                 ok = SUCCEEDED(ReadGeometryDocument(document, *this));
             }
         }
         catch (const XMLException& e)
         {
-            Log(Simple::FormatString("Votescape::CData (HTTP) An exception has occured : %02X", e.code).c_str());
+            Log(Simple::FormatString("Votescape::CData (HTTP) An exception has occured : %02X: %s", e.code,
+                                     DescribeDocumentFailure(e, reading).c_str())
+                    .c_str());
             ok = false;
         }
         document.Close();

@@ -58,3 +58,21 @@ std::string DescribeInternetError(DWORD error)
         text += std::string(" (") + meaning + ")";
     return text;
 }
+
+std::string DescribeDocumentFailure(const XMLException& error, const std::string& document)
+{
+    switch (error.code)
+    {
+    case FILE_ERROR:
+        return document + " could not be opened";
+    case PARSE_ERROR:
+        return document + " is not XML" +
+               (error.line > 0 ? " (damaged near line " + std::to_string(error.line) + ")" : std::string());
+    case ATTRIBUTE_NOT_FOUND:
+    case ELEMENT_NOT_FOUND:
+        return document + " is not a Votescape document" +
+               (error.text.empty() ? std::string() : " (no \"" + error.text + "\")");
+    default:
+        return document + " could not be read";
+    }
+}

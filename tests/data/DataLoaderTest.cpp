@@ -201,10 +201,11 @@ std::vector<std::string> NotSentLines(const std::string& reason)
 {
     return {"CData: HttpSendRequest Failed: " + reason, "CData: Posting Thread Failed", "CData: Failed Thread Finished"};
 }
-std::vector<std::string> ExceptionLines(const char* code)
+// A document of the download that could not be read: the exception's code and what it means.
+std::vector<std::string> ExceptionLines(const char* code, const std::string& meaning)
 {
-    return {std::string("Votescape::CData (HTTP) An exception has occured : ") + code, "CData: Posting Thread Failed",
-            "CData: Failed Thread Finished"};
+    return {std::string("Votescape::CData (HTTP) An exception has occured : ") + code + ": " + meaning,
+            "CData: Posting Thread Failed", "CData: Failed Thread Finished"};
 }
 std::vector<std::string> RefusedLines(const std::string& reason)
 {
@@ -279,7 +280,8 @@ TEST_F(DataLoaderTest, ServerModeReportsEachOutcomeOnTheCreatingThread)
         {"error page with status 500",
          CTestHttpServer::Answer(500, "<html><body><h1>Internal Server Error</h1><p>oops<br></p></body></html>"),
          kGeometry, {"failed"}, RefusedLines("HTTP status 500")},
-        {"empty body", CTestHttpServer::Answer(200, ""), kGeometry, {"failed"}, ExceptionLines("03")},
+        {"empty body", CTestHttpServer::Answer(200, ""), kGeometry, {"failed"},
+         ExceptionLines("03", "the answer is not XML")},
         {"silent server", [](Connection& c, const std::string&) { c.WaitForClose(20); }, kGeometry, {"failed"},
          // Wine's WinINet reports a server silent past the receive time-out as an aborted connection.
          NotSentLines(support::RunningUnderWine() ? "error 12030 (the connection was aborted)"
@@ -314,7 +316,7 @@ TEST_F(DataLoaderTest, ServerModeReportsEachOutcomeOnTheCreatingThread)
                  text += "<a>";
              return text;
          }()),
-         kGeometry, {"failed"}, ExceptionLines("03")},
+         kGeometry, {"failed"}, ExceptionLines("03", "the answer is not XML (damaged near line 1)")},
         {"a body trickling a byte a second", Trickle("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", " "),
          kGeometry, {"failed"}, {kDeadlineLine, "CData: Posting Thread Failed", "CData: Failed Thread Finished"}},
         {"headers trickling a line a second", Trickle("HTTP/1.1 200 OK\r\n", "X-Slow: yes\r\n"), kGeometry, {"failed"},
@@ -331,7 +333,8 @@ TEST_F(DataLoaderTest, ServerModeReportsEachOutcomeOnTheCreatingThread)
                  c.Send("HTTP/1.1 301 Moved Permanently\r\nLocation: /moved/Votescape.xml\r\nContent-Length: 0\r\n\r\n");
          },
          kGeometry, {"ready Iowa", "ready Ohio", "ready Utah", "complete 3"}, kSucceeded},
-        {"geometry file missing", CTestHttpServer::Answer(200, poll), nullptr, {"failed"}, ExceptionLines("02")},
+        {"geometry file missing", CTestHttpServer::Answer(200, poll), nullptr, {"failed"},
+         ExceptionLines("02", "the geometry file could not be opened")},
         {"body without end",
          [endless](Connection& c, const std::string&) {
              std::string filler(64 * 1024, ' ');
