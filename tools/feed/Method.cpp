@@ -1,7 +1,11 @@
 #include "tools/feed/Method.h"
 
+#include "tools/feed/Adjustments.h"
+#include "tools/feed/Average.h"
+#include "tools/feed/Names.h"
+#include "tools/feed/Rounding.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,24 +16,71 @@ namespace feed
 namespace
 {
 
-// One question of a poll with both sides' figures.
-struct SQuestion
+constexpr int kOtherDistrict = -2;
+
+// The baseline's states and then their districts, as one list of places that polls are of.
+struct SPlaces
 {
-    const SPollRow* first = nullptr; // the row that names the poll in errors and carries its facts
-    double democrat = -1;
-    double republican = -1;
-    bool headToHead = false;
+    struct SPlace
+    {
+        size_t state = 0;
+        int district = -1; // index in the state's districts, -1 for the state itself
+    };
+    std::vector<SPlace> places;
+    std::map<std::string, int> byName; // folded table names
 };
 
-int PopulationRank(const std::string& population)
+SPlaces Places(const SBaseline& baseline)
 {
-    static const char* const order[] = {"lv", "rv", "v", "a"};
-    for (int rank = 0; rank < 4; ++rank)
+    SPlaces places;
+    std::string folded;
+    for (size_t i = 0; i < baseline.states.size(); ++i)
     {
-        if (population == order[rank])
-            return rank;
+        FoldName(baseline.states[i].name, folded);
+        places.byName[folded] = (int)places.places.size();
+        places.places.push_back({i, -1});
     }
-    return 4;
+    for (size_t i = 0; i < baseline.states.size(); ++i)
+    {
+        for (size_t d = 0; d < baseline.states[i].districts.size(); ++d)
+        {
+            FoldName(baseline.states[i].districts[d].tableName, folded);
+            places.byName[folded] = (int)places.places.size();
+            places.places.push_back({i, (int)d});
+        }
+    }
+    return places;
+}
+
+// The place of each of the table's place names: an index of places, kNational or
+// kOtherDistrict; throws for a name that is none of them, at the first poll of it.
+std::vector<int> ClassifyPlaces(const SPollTable& table, const SPlaces& places)
+{
+    std::vector<int> kinds(table.places.size(), 0);
+    std::vector<bool> known(table.places.size(), false);
+    std::string folded, state;
+    int number;
+    for (size_t i = 0; i < table.places.size(); ++i)
+    {
+        FoldName(table.places[i], folded);
+        auto found = places.byName.find(folded);
+        if (found != places.byName.end())
+            kinds[i] = found->second;
+        else if (folded.empty() || folded == "national")
+            kinds[i] = kNational;
+        else if (SplitDistrictName(table.places[i], state, number))
+            kinds[i] = kOtherDistrict;
+        else
+            continue;
+        known[i] = true;
+    }
+    for (const SPoll& poll : table.polls)
+    {
+        if (!known[poll.place])
+            throw CInputError(table.Where(poll, poll.line) + ": the state \"" + table.places[poll.place] +
+                              "\" is not a state of the map, a district (Maine CD-2) or National");
+    }
+    return kinds;
 }
 
 // Numbers compare as numbers, other ids as text.
@@ -42,106 +93,298 @@ bool IdLess(const std::string& a, const std::string& b)
     return a < b;
 }
 
-// The question a poll is counted with: the head-to-head first, then the population, then the
-// larger sample, then the first question.
-bool Preferred(const SQuestion& a, const SQuestion& b)
+// The question a poll is counted with: the population earliest in the order, then the two
+// sides' head-to-head, then the larger sample, then the first id.
+const SQuestion* ChosenQuestion(const SPollTable& table, const SPoll& poll, const std::vector<int>& populationRank)
 {
-    if (a.headToHead != b.headToHead)
-        return a.headToHead;
-    int rankA = PopulationRank(a.first->population), rankB = PopulationRank(b.first->population);
-    if (rankA != rankB)
-        return rankA < rankB;
-    if (a.first->sampleSize != b.first->sampleSize)
-        return a.first->sampleSize > b.first->sampleSize;
-    return IdLess(a.first->questionId, b.first->questionId);
-}
-
-// A pollster's poll counted: the latest to end, then to start, then the larger, then the
-// first.
-bool Later(const SQuestion& a, const SQuestion& b)
-{
-    if (a.first->end != b.first->end)
-        return a.first->end > b.first->end;
-    if (a.first->start != b.first->start)
-        return a.first->start > b.first->start;
-    if (a.first->sampleSize != b.first->sampleSize)
-        return a.first->sampleSize > b.first->sampleSize;
-    return IdLess(a.first->pollId, b.first->pollId);
-}
-
-std::string Lower(const std::string& text)
-{
-    std::string lower = text;
-    for (char& c : lower)
-        c = (char)std::tolower((unsigned char)c);
-    return lower;
-}
-
-bool IsDistrict(const std::string& state)
-{
-    size_t at = state.rfind(" CD-");
-    return at != std::string::npos && at + 4 < state.size() &&
-           state.find_first_not_of("0123456789", at + 4) == std::string::npos;
-}
-
-// Whole percentages of a pair: rounded, unless the two would then add up past 100, when both
-// are rounded down.
-void WholePercents(double democrat, double republican, int& wholeDemocrat, int& wholeRepublican)
-{
-    democrat = std::min(100.0, std::max(0.0, democrat));
-    republican = std::min(100.0, std::max(0.0, republican));
-    wholeDemocrat = (int)std::lround(democrat);
-    wholeRepublican = (int)std::lround(republican);
-    if (wholeDemocrat + wholeRepublican > 100)
+    const SQuestion* best = nullptr;
+    for (uint32_t at = poll.firstQuestion; at != kNone; at = table.questions[at].next)
     {
-        wholeDemocrat = (int)std::floor(democrat);
-        wholeRepublican = (int)std::floor(republican);
+        const SQuestion& question = table.questions[at];
+        if (!question.NamesBothSides() || populationRank[question.population] < 0)
+            continue;
+        if (!best)
+        {
+            best = &question;
+            continue;
+        }
+        int rank = populationRank[question.population], bestRank = populationRank[best->population];
+        if (rank != bestRank ? rank < bestRank
+            : question.otherCandidates != best->otherCandidates ? !question.otherCandidates
+            : question.sampleSize != best->sampleSize ? question.sampleSize > best->sampleSize
+                                                       : IdLess(question.id, best->id))
+            best = &question;
     }
+    return best;
 }
 
-// The weighted average of the pollsters' latest polls; fills polls, democrat, republican.
-void Average(std::vector<const SQuestion*> questions, const SMethodOptions& options, std::vector<SUsedPoll>& polls,
-             double& democrat, double& republican)
+std::string DateText(Day day)
 {
-    std::map<std::string, const SQuestion*> latest;
-    for (const SQuestion* question : questions)
-    {
-        const SQuestion*& kept = latest[question->first->pollster];
-        if (!kept || Later(*question, *kept))
-            kept = question;
-    }
-    double weights = 0, democrats = 0, republicans = 0;
-    polls.clear();
-    for (const auto& entry : latest)
-    {
-        const SPollRow& row = *entry.second->first;
-        double age = (double)(options.asOf - row.end);
-        long sample = row.sampleSize > 0 ? row.sampleSize : options.defaultSample;
-        sample = std::min(sample, options.sampleCap);
-        double weight = std::pow(0.5, age / options.halfLifeDays) * std::sqrt((double)sample);
-        SUsedPoll poll{row.pollster, row.start, row.end, row.sampleSize, entry.second->democrat,
-                       entry.second->republican, weight};
-        polls.push_back(poll);
-        weights += weight;
-        democrats += weight * poll.democrat;
-        republicans += weight * poll.republican;
-    }
-    std::sort(polls.begin(), polls.end(), [](const SUsedPoll& a, const SUsedPoll& b) {
-        if (a.end != b.end)
-            return a.end > b.end;
-        return a.pollster < b.pollster;
-    });
-    democrat = weights > 0 ? democrats / weights : 0;
-    republican = weights > 0 ? republicans / weights : 0;
+    return LongDate(day) + " (" + IsoDate(day) + ")";
 }
+
+std::string PollsText(const std::vector<SUsedPoll>& polls)
+{
+    Day first = polls.front().start, last = polls.front().end;
+    for (const SUsedPoll& poll : polls)
+    {
+        first = std::min(first, poll.start);
+        last = std::max(last, poll.end);
+    }
+    size_t count = polls.size();
+    return (count == 1 ? std::string("1 poll, ") : "Average of " + std::to_string(count) + " polls, ") +
+           DateRange(first, last);
+}
+
+struct SEstimate
+{
+    double democrat = 0;
+    double republican = 0;
+};
+
+class CFeedMaker
+{
+public:
+    CFeedMaker(const SPollTable& table, const SBaseline& baseline, const SMethodOptions& options)
+        : m_table(table), m_baseline(baseline), m_options(options), m_places(Places(baseline))
+    {
+    }
+
+    SFeed Make()
+    {
+        Prepare();
+        CheckFreshness();
+        if (m_options.houseEffects)
+            m_feed.houseEffects = ApplyHouseEffects(m_prepared, m_table, m_options);
+        if (m_options.trend)
+            m_feed.trendAdjustedPolls = ApplyTrend(m_prepared, m_options);
+        Average();
+        Estimate();
+        return std::move(m_feed);
+    }
+
+private:
+    // One prepared poll per poll with a usable question, pollsters left out by the pollster
+    // file counted and dropped.
+    void Prepare()
+    {
+        std::vector<int> kinds = ClassifyPlaces(m_table, m_places);
+        std::vector<int> populationRank(m_table.populations.size(), -1);
+        for (size_t i = 0; i < m_table.populations.size(); ++i)
+        {
+            auto found = std::find(m_options.populations.begin(), m_options.populations.end(), m_table.populations[i]);
+            if (found != m_options.populations.end())
+                populationRank[i] = (int)(found - m_options.populations.begin());
+        }
+        std::vector<const SPollsterRule*> rules(m_table.pollsters.size());
+        for (size_t i = 0; i < rules.size(); ++i)
+            rules[i] = m_options.pollsters.Find(m_table.foldedPollsters[i]);
+        for (const SPoll& poll : m_table.polls)
+        {
+            const SQuestion* question = ChosenQuestion(m_table, poll, populationRank);
+            if (!question)
+                continue;
+            int kind = kinds[poll.place];
+            if (kind == kOtherDistrict)
+            {
+                if (question->end < m_options.asOf && question->end >= m_options.asOf - m_options.windowDays)
+                    ++m_feed.otherDistrictPolls;
+                continue;
+            }
+            const SPollsterRule* rule = rules[poll.pollster];
+            if (rule && (rule->exclude || rule->weight == 0))
+            {
+                ++m_feed.excludedPolls;
+                continue;
+            }
+            SPreparedPoll prepared;
+            prepared.poll = &poll;
+            prepared.question = question;
+            prepared.area = kind;
+            prepared.pollster = poll.pollster;
+            prepared.start = question->start;
+            prepared.end = question->end;
+            prepared.sampleSize = question->sampleSize;
+            prepared.democrat = question->pct[kDemocrat];
+            prepared.republican = question->pct[kRepublican];
+            if (rule)
+            {
+                prepared.weightFactor = rule->weight;
+                if (rule->partisan >= 0)
+                    prepared.partisanShift = rule->partisan == kDemocrat ? m_options.partisanShift : -m_options.partisanShift;
+            }
+            m_prepared.push_back(prepared);
+        }
+    }
+
+    // A table that stopped being updated is not published as today's map.
+    void CheckFreshness()
+    {
+        bool any = false;
+        for (const SPreparedPoll& poll : m_prepared)
+        {
+            if (poll.end < m_options.asOf && (!any || poll.end > m_feed.newestPoll))
+            {
+                m_feed.newestPoll = poll.end;
+                any = true;
+            }
+        }
+        if (!any)
+            throw CInputError("no poll of both sides ended before " + DateText(m_options.asOf) +
+                              ": nothing to publish (is --as-of right?)");
+        long age = m_options.asOf - m_feed.newestPoll;
+        if (age > m_options.maxAgeDays)
+            throw CInputError("the newest poll ended " + DateText(m_feed.newestPoll) + ", " + std::to_string(age) +
+                              " days before " + DateText(m_options.asOf) + ", more than --max-age " +
+                              std::to_string(m_options.maxAgeDays) + ": the table is not being updated");
+    }
+
+    // Each place's average of its polls; the swing of the well-polled states.
+    void Average()
+    {
+        std::vector<std::vector<const SPreparedPoll*>> byPlace(m_places.places.size());
+        std::vector<const SPreparedPoll*> national;
+        for (const SPreparedPoll& poll : m_prepared)
+            (poll.area == kNational ? national : byPlace[(size_t)poll.area]).push_back(&poll);
+
+        SAverage nationalAverage = feed::Average(national, m_options.asOf, m_options);
+        for (const SPreparedPoll* poll : national)
+            m_feed.nationalPolls += poll->end < m_options.asOf && poll->end >= m_options.asOf - m_options.windowDays;
+        m_feed.hasNationalAverage = !nationalAverage.polls.empty();
+        m_feed.nationalMargin = nationalAverage.republican - nationalAverage.democrat;
+
+        m_feed.date = LongDate(m_options.asOf);
+        m_feed.asOf = m_options.asOf;
+        m_feed.minor = m_baseline.minor;
+        m_feed.major = m_baseline.major;
+        m_feed.baselineDate = m_baseline.date;
+        m_feed.states.resize(m_baseline.states.size());
+        for (size_t i = 0; i < m_baseline.states.size(); ++i)
+        {
+            const SBaselineState& base = m_baseline.states[i];
+            SFeedState& state = m_feed.states[i];
+            state.name = base.name;
+            state.votes = base.votes;
+            state.districts.resize(base.districts.size());
+            for (size_t d = 0; d < base.districts.size(); ++d)
+            {
+                state.districts[d].name = base.districts[d].name;
+                state.districts[d].votes = base.districts[d].votes;
+            }
+        }
+        m_averages.resize(m_places.places.size());
+        double shifts = 0;
+        for (size_t i = 0; i < m_places.places.size(); ++i)
+        {
+            SArea& area = Area(i);
+            SAverage average = feed::Average(byPlace[i], m_options.asOf, m_options);
+            for (const SAverage::SWeighted& weighted : average.polls)
+                area.polls.push_back(UsedPoll(*weighted.poll, weighted.weight));
+            m_averages[i] = {average.democrat, average.republican};
+            if (m_places.places[i].district >= 0 || area.polls.empty())
+                continue;
+            ++m_feed.polledStates;
+            if ((int)area.polls.size() >= m_options.minPolls)
+            {
+                const SBaselineState& base = m_baseline.states[m_places.places[i].state];
+                shifts += (average.republican - average.democrat) - (base.republican - base.democrat);
+                ++m_feed.swingStates;
+            }
+        }
+        if (m_feed.polledStates == 0)
+            throw CInputError("no state has a poll that ended from " + IsoDate(m_options.asOf - m_options.windowDays) +
+                              " to " + IsoDate(m_options.asOf - 1) + " (--window " +
+                              std::to_string(m_options.windowDays) + " before --as-of " + IsoDate(m_options.asOf) +
+                              "): nothing to publish");
+        m_feed.swingApplied = m_feed.swingStates >= m_options.minSwingStates && m_feed.swingStates > 0;
+        m_feed.swing = m_feed.swingStates > 0 ? shifts / m_feed.swingStates : 0;
+    }
+
+    // Every place's figures: its polls, blended with its estimate when they are few, or the
+    // estimate alone.
+    void Estimate()
+    {
+        double swing = m_feed.swingApplied ? m_feed.swing : 0;
+        std::string estimate = "the " + m_baseline.date + " figures" +
+                               (m_feed.swingApplied ? " shifted by the polled states' swing, " + MarginText(swing, 1)
+                                                    : std::string());
+        for (size_t i = 0; i < m_places.places.size(); ++i)
+        {
+            SArea& area = Area(i);
+            const SPlaces::SPlace& place = m_places.places[i];
+            const SBaselineState& state = m_baseline.states[place.state];
+            SEstimate base;
+            if (place.district < 0)
+                base = {(double)state.democrat, (double)state.republican};
+            else
+                base = {state.districts[(size_t)place.district].democrat, state.districts[(size_t)place.district].republican};
+            base.democrat -= swing / 2;
+            base.republican += swing / 2;
+            int polls = (int)area.polls.size();
+            area.pollShare = std::min(1.0, (double)polls / m_options.minPolls);
+            area.democratShare = area.pollShare * m_averages[i].democrat + (1 - area.pollShare) * base.democrat;
+            area.republicanShare = area.pollShare * m_averages[i].republican + (1 - area.pollShare) * base.republican;
+            area.margin = area.republicanShare - area.democratShare;
+            SWholeFigures whole = WholeFigures(area.democratShare, area.republicanShare, m_options.tieBand);
+            area.democrat = whole.democrat;
+            area.republican = whole.republican;
+            if (polls == 0)
+                area.source = "No polls; " + estimate;
+            else if (polls < m_options.minPolls)
+                area.source = PollsText(area.polls) + ", blended " + std::to_string(polls) + ":" +
+                              std::to_string(m_options.minPolls - polls) + " with " + estimate;
+            else
+                area.source = PollsText(area.polls);
+        }
+    }
+
+    SArea& Area(size_t place)
+    {
+        const SPlaces::SPlace& at = m_places.places[place];
+        SFeedState& state = m_feed.states[at.state];
+        return at.district < 0 ? static_cast<SArea&>(state) : state.districts[(size_t)at.district];
+    }
+
+    SUsedPoll UsedPoll(const SPreparedPoll& prepared, double weight) const
+    {
+        SUsedPoll used;
+        used.pollster = m_table.pollsters[prepared.pollster];
+        used.pollId = prepared.poll->id;
+        used.questionId = prepared.question->id;
+        used.population = m_table.populations[prepared.question->population];
+        used.start = prepared.start;
+        used.end = prepared.end;
+        used.sampleSize = prepared.sampleSize;
+        used.democrat = prepared.democrat;
+        used.republican = prepared.republican;
+        used.partisanShift = prepared.partisanShift;
+        used.houseShift = prepared.houseShift;
+        used.trendShift = prepared.trendShift;
+        used.weight = weight;
+        return used;
+    }
+
+    const SPollTable& m_table;
+    const SBaseline& m_baseline;
+    const SMethodOptions& m_options;
+    SPlaces m_places;
+    std::vector<SPreparedPoll> m_prepared;
+    std::vector<SEstimate> m_averages; // per place, of its polls alone
+    SFeed m_feed;
+};
 
 } // namespace
+
+double SUsedPoll::Adjusted(ESide side) const
+{
+    double shift = partisanShift + houseShift + trendShift;
+    return side == kDemocrat ? democrat - shift / 2 : republican + shift / 2;
+}
 
 std::string MarginText(double margin, int decimals)
 {
     char text[32];
-    double shown = std::fabs(margin);
-    std::snprintf(text, sizeof text, "%.*f", decimals, shown);
+    std::snprintf(text, sizeof text, "%.*f", decimals, std::fabs(margin));
     if (std::strtod(text, nullptr) == 0)
         return "even";
     return std::string(margin > 0 ? "R+" : "D+") + text;
@@ -149,123 +392,7 @@ std::string MarginText(double margin, int decimals)
 
 SFeed ComputeFeed(const SPollTable& table, const SBaseline& baseline, const SMethodOptions& options)
 {
-    std::map<std::string, size_t> stateIndex; // lower-case name -> baseline index
-    for (size_t i = 0; i < baseline.states.size(); ++i)
-        stateIndex[Lower(baseline.states[i].name)] = i;
-
-    // Questions with both sides, each checked for its state.
-    std::map<std::string, SQuestion> questions; // "poll/question" in table order of first rows
-    for (const SPollRow& row : table.rows)
-    {
-        std::string lower = Lower(row.state);
-        if (!row.state.empty() && lower != "national" && !IsDistrict(row.state) && stateIndex.count(lower) == 0)
-            throw CInputError(*row.file + ":" + std::to_string(row.line) + ": the state \"" + row.state +
-                              "\" is not a state of the map, a district (Maine CD-2) or National");
-        std::string key = *row.file + "\n" + row.pollId + "/" + row.questionId;
-        SQuestion& question = questions[key];
-        if (!question.first)
-        {
-            question.first = &row;
-            auto count = table.candidatesPerQuestion.find(row.pollId + "/" + row.questionId);
-            question.headToHead = count != table.candidatesPerQuestion.end() && count->second == 2;
-        }
-        double& pct = row.side == ESide::Democrat ? question.democrat : question.republican;
-        if (pct < 0)
-            pct = row.pct; // a side named twice in one question counts once
-    }
-
-    // One question per poll, among those in the window.
-    std::map<std::string, const SQuestion*> polls; // file + poll id
-    bool anyBothSides = false;
-    for (const auto& entry : questions)
-    {
-        const SQuestion& question = entry.second;
-        if (question.democrat < 0 || question.republican < 0)
-            continue;
-        anyBothSides = true;
-        const SPollRow& row = *question.first;
-        if (row.end >= options.asOf || row.end < options.asOf - options.windowDays)
-            continue;
-        const SQuestion*& kept = polls[*row.file + "\n" + row.pollId];
-        if (!kept || Preferred(question, *kept))
-            kept = &question;
-    }
-    if (!anyBothSides)
-    {
-        const SPollRow& row = table.rows.front();
-        throw CInputError(*row.file + ": no poll asks about both sides");
-    }
-
-    // By state; national polls and districts are set apart.
-    std::vector<std::vector<const SQuestion*>> byState(baseline.states.size());
-    std::vector<const SQuestion*> national;
-    SFeed feed;
-    for (const auto& entry : polls)
-    {
-        const std::string& state = entry.second->first->state;
-        std::string lower = Lower(state);
-        if (state.empty() || lower == "national")
-            national.push_back(entry.second);
-        else if (IsDistrict(state))
-            ++feed.districtPolls;
-        else
-            byState[stateIndex[lower]].push_back(entry.second);
-    }
-    feed.date = LongDate(options.asOf);
-    feed.minor = baseline.minor;
-    feed.major = baseline.major;
-    feed.nationalPolls = (int)national.size();
-    if (!national.empty())
-    {
-        std::vector<SUsedPoll> used;
-        double democrat, republican;
-        Average(national, options, used, democrat, republican);
-        feed.nationalMargin = republican - democrat;
-    }
-
-    // The polled states first: their shift against the baseline makes the swing.
-    double shifts = 0;
-    feed.states.resize(baseline.states.size());
-    for (size_t i = 0; i < baseline.states.size(); ++i)
-    {
-        const SBaselineState& base = baseline.states[i];
-        SFeedState& state = feed.states[i];
-        state.name = base.name;
-        state.votes = base.votes;
-        if (byState[i].empty())
-            continue;
-        double democrat, republican;
-        Average(byState[i], options, state.polls, democrat, republican);
-        WholePercents(democrat, republican, state.democrat, state.republican);
-        state.margin = republican - democrat;
-        shifts += state.margin - (base.republican - base.democrat);
-        ++feed.polledStates;
-        Day first = state.polls.front().start, last = state.polls.front().end;
-        for (const SUsedPoll& poll : state.polls)
-        {
-            first = std::min(first, poll.start);
-            last = std::max(last, poll.end);
-        }
-        size_t count = state.polls.size();
-        state.source = (count == 1 ? std::string("1 poll, ") : "Average of " + std::to_string(count) + " polls, ") +
-                       DateRange(first, last);
-    }
-    feed.swing = feed.polledStates > 0 ? shifts / feed.polledStates : 0;
-
-    for (size_t i = 0; i < baseline.states.size(); ++i)
-    {
-        SFeedState& state = feed.states[i];
-        if (!byState[i].empty())
-            continue;
-        const SBaselineState& base = baseline.states[i];
-        state.estimated = true;
-        WholePercents(base.democrat - feed.swing / 2, base.republican + feed.swing / 2, state.democrat,
-                      state.republican);
-        state.margin = (base.republican - base.democrat) + feed.swing;
-        state.source = "No polls; the " + baseline.date + " figures shifted by the polled states' swing, " +
-                       MarginText(feed.swing, 1);
-    }
-    return feed;
+    return CFeedMaker(table, baseline, options).Make();
 }
 
 } // namespace feed

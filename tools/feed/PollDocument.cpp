@@ -46,7 +46,7 @@ std::string ExceptionText(const XMLException& e)
 
 } // namespace
 
-SBaseline ReadBaseline(const std::string& path)
+SBaseline ReadBaseline(const std::string& path, const std::vector<SBaselineDistrict>& districts)
 {
     SBaseline baseline;
     baseline.path = path;
@@ -81,6 +81,20 @@ SBaseline ReadBaseline(const std::string& path)
     }
     if (baseline.states.empty())
         throw CInputError(path + ": the baseline has no states");
+    for (SBaselineState& state : baseline.states)
+    {
+        int votes = 0;
+        for (const SBaselineDistrict& district : districts)
+        {
+            if (district.state != state.name)
+                continue;
+            state.districts.push_back(district);
+            votes += district.votes;
+        }
+        if (votes > state.votes)
+            throw CInputError(path + ": " + state.name + " has " + std::to_string(state.votes) +
+                              " electoral votes, fewer than its districts' " + std::to_string(votes));
+    }
     return baseline;
 }
 
@@ -90,11 +104,22 @@ std::string DocumentText(const SFeed& feed, const std::string& democrat, const s
     text += "<Votescape date=\"" + Escaped(feed.date) + "\" republican=\"" + Escaped(republican) + "\" democrat=\"" +
             Escaped(democrat) + "\" minor=\"" + std::to_string(feed.minor) + "\" major=\"" +
             std::to_string(feed.major) + "\">\n";
+    auto record = [](const char* element, const SArea& area) {
+        return std::string("<") + element + " name=\"" + Escaped(area.name) + "\" source=\"" + Escaped(area.source) +
+               "\" republican=\"" + std::to_string(area.republican) + "\" democrat=\"" + std::to_string(area.democrat) +
+               "\" votes=\"" + std::to_string(area.votes) + "\"";
+    };
     for (const SFeedState& state : feed.states)
     {
-        text += "  <state name=\"" + Escaped(state.name) + "\" source=\"" + Escaped(state.source) +
-                "\" republican=\"" + std::to_string(state.republican) + "\" democrat=\"" +
-                std::to_string(state.democrat) + "\" votes=\"" + std::to_string(state.votes) + "\"/>\n";
+        if (state.districts.empty())
+        {
+            text += "  " + record("state", state) + "/>\n";
+            continue;
+        }
+        text += "  " + record("state", state) + ">\n";
+        for (const SArea& district : state.districts)
+            text += "    " + record("district", district) + "/>\n";
+        text += "  </state>\n";
     }
     text += "</Votescape>\n";
     return text;

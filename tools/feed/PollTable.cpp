@@ -1,59 +1,42 @@
 #include "tools/feed/PollTable.h"
 
-#include <csv.h>
+#include "tools/feed/Csv.h"
+#include "tools/feed/Names.h"
+#include "tools/feed/TableSource.h"
 
-#include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
+#include <unordered_map>
 
 namespace feed
 {
 namespace
 {
 
-std::string Lower(const std::string& text)
+// What the tables share while they are read: the names met so far and the polls by id.
+struct SIndex
 {
-    std::string lower = text;
+    std::unordered_map<std::string, uint32_t> polls; // table index and poll id
+    std::unordered_map<std::string, uint32_t> places;
+    std::unordered_map<std::string, uint32_t> pollsterSpellings;
+    std::unordered_map<std::string, uint32_t> pollsters; // folded
+    std::unordered_map<std::string, uint16_t> populations;
+    struct SMatch
+    {
+        int side = -1; // ESide, or -1 for neither
+        uint32_t candidate = kNone;
+    };
+    std::unordered_map<std::string, SMatch> candidateSpellings;
+    std::unordered_map<std::string, uint32_t> candidates; // folded
+};
+
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
     for (char& c : lower)
-        c = (char)std::tolower((unsigned char)c);
+        c = c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
     return lower;
 }
 
-std::string LastWord(const std::string& text)
-{
-    size_t space = text.find_last_of(' ');
-    return space == std::string::npos ? text : text.substr(space + 1);
-}
-
-std::string Trimmed(const std::string& text)
-{
-    size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return std::string();
-    size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-std::string ReadWholeFile(const std::string& path)
-{
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file)
-        throw CInputError(path + ": cannot be read: " + std::strerror(errno));
-    std::string bytes;
-    char buffer[1 << 16];
-    size_t read;
-    while ((read = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-        bytes.append(buffer, read);
-    if (std::ferror(file.get()))
-        throw CInputError(path + ": cannot be read: " + std::strerror(errno));
-    return bytes;
-}
-
-// The columns the method reads, by header name.
 enum EColumn
 {
     kPollId,
@@ -68,199 +51,333 @@ enum EColumn
     kPct,
     kColumnCount,
 };
-const char* const kColumnNames[kColumnCount] = {"poll_id",    "question_id", "state",    "pollster",
-                                                "sample_size", "population", "start_date", "end_date",
-                                                "candidate_name", "pct"};
 
-// One table being read: libcsv hands over fields and record ends; the table keeps the line
-// each record began on.
-class CTableReader
+class CPollTableReader : public CCsvTable
 {
 public:
-    CTableReader(const std::string& file, const std::string& democrat, const std::string& republican,
-                 SPollTable& table)
-        : m_file(file), m_democrat(democrat), m_republican(republican), m_table(table)
+    CPollTableReader(uint16_t table, const std::string& democrat, const std::string& republican, SPollTable& result,
+                     SIndex& index)
+        : CCsvTable(result.tables[table]), m_table(table), m_result(result), m_index(index)
     {
-    }
-
-    void Read(const std::string& bytes)
-    {
-        csv_parser parser;
-        if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL) != 0)
-            throw CInputError(m_file + ": out of memory");
-        std::unique_ptr<csv_parser, void (*)(csv_parser*)> guard(&parser, csv_free);
-        // Fed a line at a time, so that every record knows the line it began on.
-        size_t at = 0;
-        while (at < bytes.size())
-        {
-            const void* newline = std::memchr(bytes.data() + at, '\n', bytes.size() - at);
-            size_t end = newline ? (size_t)(static_cast<const char*>(newline) - bytes.data()) + 1 : bytes.size();
-            ++m_line;
-            if (csv_parse(&parser, bytes.data() + at, end - at, OnField, OnRecord, this) != end - at)
-                throw CInputError(Where(m_line) + ": " + csv_strerror(csv_error(&parser)) + " (a quote out of place?)");
-            at = end;
-        }
-        if (csv_fini(&parser, OnField, OnRecord, this) != 0)
-            throw CInputError(Where(m_line) + ": " + csv_strerror(csv_error(&parser)) + " (a quote left open?)");
-        if (m_columns.empty())
-            throw CInputError(m_file + ": empty, no header line");
+        m_sides[kDemocrat] = democrat;
+        m_sides[kRepublican] = republican;
     }
 
 private:
-    static void OnField(void* field, size_t length, void* self)
+    void OnHeader(const std::vector<std::string>&, long line) override
     {
-        auto* reader = static_cast<CTableReader*>(self);
-        if (reader->m_fields.empty())
-            reader->m_recordLine = reader->m_line;
-        reader->m_fields.emplace_back(static_cast<const char*>(field), length);
+        m_columns = FindColumns({{{"poll_id"}},
+                                 {{"question_id"}},
+                                 {{"state"}},
+                                 {{"pollster"}},
+                                 {{"sample_size"}},
+                                 {{"population"}},
+                                 {{"start_date"}},
+                                 {{"end_date"}},
+                                 {{"candidate_name", "answer"}},
+                                 {{"pct"}}},
+                                line);
     }
 
-    static void OnRecord(int, void* self)
+    std::string_view Text(int column) const { return Trimmed(Field(m_columns[column])); }
+    const std::string& Raw(int column) const { return Field(m_columns[column]); }
+    const char* Header(int column) const
     {
-        auto* reader = static_cast<CTableReader*>(self);
-        if (reader->m_columns.empty())
-            reader->Header();
-        else
-            reader->Row();
-        reader->m_fields.clear();
+        static const char* const names[kColumnCount] = {"poll_id",  "question_id", "state",      "pollster",
+                                                        "sample_size", "population", "start_date", "end_date",
+                                                        "candidate", "pct"};
+        return names[column];
     }
 
-    std::string Where(long line) const { return m_file + ":" + std::to_string(line); }
-
-    void Header()
+    double Percentage(long line) const
     {
-        if (!m_fields.empty() && m_fields[0].compare(0, 3, "\xEF\xBB\xBF") == 0)
-            m_fields[0].erase(0, 3); // a byte-order mark
-        m_width = m_fields.size();
-        m_columns.assign(kColumnCount, -1);
-        for (size_t i = 0; i < m_fields.size(); ++i)
-        {
-            std::string name = Trimmed(m_fields[i]);
-            for (int column = 0; column < kColumnCount; ++column)
-            {
-                if (name == kColumnNames[column] || (column == kCandidate && name == "answer" && m_columns[column] < 0))
-                    m_columns[column] = (int)i;
-            }
-        }
-        for (int column = 0; column < kColumnCount; ++column)
-        {
-            if (m_columns[column] < 0)
-                throw CInputError(Where(m_recordLine) + ": no column \"" + kColumnNames[column] + "\"" +
-                                  (column == kCandidate ? " (or \"answer\")" : "") + " in the header");
-        }
-    }
-
-    const std::string& Field(int column) const { return m_fields[(size_t)m_columns[column]]; }
-
-    double Percentage() const
-    {
-        std::string text = Trimmed(Field(kPct));
-        char* end = nullptr;
-        errno = 0;
-        double value = text.empty() ? NAN : std::strtod(text.c_str(), &end);
-        if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(value) || value < 0 || value > 100)
-            throw CInputError(Where(m_recordLine) + ": the percentage \"" + Field(kPct) +
-                              "\" is not a number from 0 to 100");
+        double value = 0;
+        if (!ParseDecimal(Text(kPct), value) || value > 100)
+            throw CInputError(Where(line) + ": the percentage \"" + Raw(kPct) + "\" is not a number from 0 to 100");
         return value;
     }
 
-    long SampleSize() const
+    int32_t SampleSize(long line) const
     {
-        std::string text = Trimmed(Field(kSampleSize));
+        std::string_view text = Text(kSampleSize);
+        double value = 0;
         if (text.empty())
             return 0;
-        char* end = nullptr;
-        double value = std::strtod(text.c_str(), &end);
-        if (*end != '\0' || !std::isfinite(value) || value < 0 || value > 1e9)
-            throw CInputError(Where(m_recordLine) + ": the sample size \"" + Field(kSampleSize) + "\" is not a number");
-        return (long)std::lround(value);
+        if (!ParseDecimal(text, value) || value > 1e9)
+            throw CInputError(Where(line) + ": the sample size \"" + Raw(kSampleSize) + "\" is not a number");
+        return (int32_t)std::lround(value);
     }
 
-    Day Date(int column) const
+    // Dates repeat row after row: the last one read is kept per column.
+    int32_t Date(int column, long line)
     {
+        SDateCache& cache = m_dates[column == kStartDate ? 0 : 1];
+        std::string_view text = Text(column);
+        if (!cache.text.empty() && text == cache.text)
+            return cache.day;
         Day day = 0;
-        if (!ParseDate(Trimmed(Field(column)), day))
-            throw CInputError(Where(m_recordLine) + ": the " + kColumnNames[column] + " \"" + Field(column) +
+        if (!ParseDate(std::string(text), day))
+            throw CInputError(Where(line) + ": the " + Header(column) + " \"" + Raw(column) +
                               "\" is not a date (YYYY-MM-DD or M/D/YY)");
-        return day;
+        cache.text.assign(text);
+        cache.day = (int32_t)day;
+        return cache.day;
     }
 
-    void Row()
+    std::string_view Id(int column, long line) const
     {
-        if (m_fields.size() != m_width)
-            throw CInputError(Where(m_recordLine) + ": " + std::to_string(m_fields.size()) + " fields where the header has " +
-                              std::to_string(m_width));
-        // Every row is checked, whoever it names: a table with unreadable rows is not trusted.
-        double pct = Percentage();
-        long sampleSize = SampleSize();
-        Day start = Date(kStartDate);
-        Day end = Date(kEndDate);
-        if (start > end)
-            throw CInputError(Where(m_recordLine) + ": the poll ends (" + Field(kEndDate) + ") before it starts (" +
-                              Field(kStartDate) + ")");
-        std::string question = Trimmed(Field(kPollId)) + "/" + Trimmed(Field(kQuestionId));
-        ++m_table.candidatesPerQuestion[question];
-
-        std::string candidate = Trimmed(Field(kCandidate));
-        bool democrat = NamesMatch(candidate, m_democrat);
-        bool republican = NamesMatch(candidate, m_republican);
-        if (!democrat && !republican)
-            return;
-        if (democrat && republican)
-            throw CInputError(Where(m_recordLine) + ": the candidate \"" + candidate + "\" matches both sides");
-        SPollRow row;
-        row.file = &m_file;
-        row.line = m_recordLine;
-        row.pollId = Trimmed(Field(kPollId));
-        row.questionId = Trimmed(Field(kQuestionId));
-        row.state = Trimmed(Field(kState));
-        row.pollster = Trimmed(Field(kPollster));
-        row.sampleSize = sampleSize;
-        row.population = Lower(Trimmed(Field(kPopulation)));
-        row.start = start;
-        row.end = end;
-        row.side = democrat ? ESide::Democrat : ESide::Republican;
-        row.pct = pct;
-        m_table.rows.push_back(std::move(row));
+        std::string_view id = Text(column);
+        if (id.empty())
+            throw CInputError(Where(line) + ": the " + Header(column) +
+                              " is empty: every row needs the ids of its poll and question");
+        return id;
     }
 
-    const std::string& m_file;
-    const std::string& m_democrat;
-    const std::string& m_republican;
-    SPollTable& m_table;
-    long m_line = 0;
-    long m_recordLine = 0;
-    size_t m_width = 0;
-    std::vector<int> m_columns; // empty until the header is read
-    std::vector<std::string> m_fields;
+    std::string Folded(int column, long line) const
+    {
+        std::string folded;
+        if (!FoldName(Text(column), folded))
+            throw CInputError(Where(line) + ": the " + Header(column) + " \"" + Raw(column) +
+                              "\" is not UTF-8 (save the table as UTF-8)");
+        return folded;
+    }
+
+    uint32_t Place()
+    {
+        auto found = m_index.places.find(std::string(Text(kState)));
+        if (found != m_index.places.end())
+            return found->second;
+        m_result.places.emplace_back(Text(kState));
+        return m_index.places.emplace(m_result.places.back(), (uint32_t)m_result.places.size() - 1).first->second;
+    }
+
+    uint32_t Pollster(long line)
+    {
+        std::string_view text = Text(kPollster);
+        auto found = m_index.pollsterSpellings.find(std::string(text));
+        if (found != m_index.pollsterSpellings.end())
+            return found->second;
+        std::string folded = Folded(kPollster, line);
+        if (folded.empty())
+            throw CInputError(Where(line) + ": the pollster is empty");
+        auto known = m_index.pollsters.find(folded);
+        uint32_t id;
+        if (known != m_index.pollsters.end())
+        {
+            id = known->second;
+        }
+        else
+        {
+            id = (uint32_t)m_result.pollsters.size();
+            m_result.pollsters.emplace_back(text);
+            m_result.foldedPollsters.push_back(folded);
+            m_index.pollsters.emplace(folded, id);
+        }
+        m_index.pollsterSpellings.emplace(std::string(text), id);
+        return id;
+    }
+
+    uint16_t Population()
+    {
+        std::string lower = Lower(Text(kPopulation));
+        auto found = m_index.populations.find(lower);
+        if (found != m_index.populations.end())
+            return found->second;
+        m_result.populations.push_back(lower);
+        return m_index.populations.emplace(lower, (uint16_t)(m_result.populations.size() - 1)).first->second;
+    }
+
+    SIndex::SMatch Candidate(long line)
+    {
+        std::string_view text = Text(kCandidate);
+        auto found = m_index.candidateSpellings.find(std::string(text));
+        if (found != m_index.candidateSpellings.end())
+            return found->second;
+        std::string folded = Folded(kCandidate, line);
+        SIndex::SMatch match;
+        bool democrat = FoldedNamesMatch(folded, m_sides[kDemocrat]);
+        bool republican = FoldedNamesMatch(folded, m_sides[kRepublican]);
+        if (democrat && republican)
+            throw CInputError(Where(line) + ": the candidate \"" + std::string(text) + "\" matches both sides");
+        if (democrat || republican)
+        {
+            match.side = democrat ? kDemocrat : kRepublican;
+            auto known = m_index.candidates.find(folded);
+            if (known != m_index.candidates.end())
+            {
+                match.candidate = known->second;
+            }
+            else
+            {
+                match.candidate = (uint32_t)m_result.candidates.size();
+                m_result.candidates.emplace_back(text);
+                m_result.candidateSides.push_back((ESide)match.side);
+                m_index.candidates.emplace(folded, match.candidate);
+            }
+        }
+        m_index.candidateSpellings.emplace(std::string(text), match);
+        return match;
+    }
+
+    SPoll& Poll(std::string_view id, long line)
+    {
+        m_key.assign(reinterpret_cast<const char*>(&m_table), sizeof m_table);
+        m_key.append(id);
+        if (m_lastPoll != kNone && m_key == m_lastKey)
+            return CheckedPoll(m_result.polls[m_lastPoll], line);
+        auto found = m_index.polls.find(m_key);
+        if (found != m_index.polls.end())
+        {
+            m_lastPoll = found->second;
+            m_lastKey = m_key;
+            return CheckedPoll(m_result.polls[m_lastPoll], line);
+        }
+        SPoll poll;
+        poll.id.assign(id);
+        poll.table = m_table;
+        poll.line = (uint32_t)line;
+        poll.place = Place();
+        poll.pollster = Pollster(line);
+        m_lastPoll = (uint32_t)m_result.polls.size();
+        m_result.polls.push_back(std::move(poll));
+        m_index.polls.emplace(m_key, m_lastPoll);
+        m_lastKey = m_key;
+        return m_result.polls.back();
+    }
+
+    SPoll& CheckedPoll(SPoll& poll, long line)
+    {
+        const std::string& place = m_result.places[poll.place];
+        if (Text(kState) != place)
+            throw CInputError(Where(line) + ": poll " + poll.id + " is of \"" + place + "\" on line " +
+                              std::to_string(poll.line) + " but of \"" + std::string(Text(kState)) +
+                              "\" here: a poll id used for two polls?");
+        if (Pollster(line) != poll.pollster)
+            throw CInputError(Where(line) + ": poll " + poll.id + " is by \"" + m_result.pollsters[poll.pollster] +
+                              "\" on line " + std::to_string(poll.line) + " but by \"" +
+                              std::string(Text(kPollster)) + "\" here: a poll id used for two polls?");
+        return poll;
+    }
+
+    SQuestion& Question(SPoll& poll, std::string_view id, int32_t start, int32_t end, long line)
+    {
+        uint32_t* link = &poll.firstQuestion;
+        while (*link != kNone)
+        {
+            SQuestion& question = m_result.questions[*link];
+            if (question.id == id)
+            {
+                if (question.start != start || question.end != end)
+                    throw CInputError(Where(line) + ": question " + question.id + " of poll " + poll.id + " ran " +
+                                      IsoDate(question.start) + " to " + IsoDate(question.end) + " on line " +
+                                      std::to_string(question.line) + " but " + IsoDate(start) + " to " +
+                                      IsoDate(end) + " here: a question id used twice?");
+                if (Population() != question.population)
+                    throw CInputError(Where(line) + ": question " + question.id + " of poll " + poll.id +
+                                      " asked \"" + m_result.populations[question.population] + "\" on line " +
+                                      std::to_string(question.line) + " but \"" + Lower(Text(kPopulation)) +
+                                      "\" here: a question id used twice?");
+                return question;
+            }
+            link = &question.next;
+        }
+        SQuestion question;
+        question.id.assign(id);
+        question.line = (uint32_t)line;
+        question.start = start;
+        question.end = end;
+        question.population = Population();
+        *link = (uint32_t)m_result.questions.size();
+        m_result.questions.push_back(std::move(question));
+        return m_result.questions.back();
+    }
+
+    void OnRow(long line) override
+    {
+        ++m_result.rows;
+        // Every row is checked, whoever it names: a table with unreadable rows is not trusted.
+        double pct = Percentage(line);
+        int32_t sampleSize = SampleSize(line);
+        int32_t start = Date(kStartDate, line);
+        int32_t end = Date(kEndDate, line);
+        if (start > end)
+            throw CInputError(Where(line) + ": the poll ends (" + Raw(kEndDate) + ") before it starts (" +
+                              Raw(kStartDate) + ")");
+        std::string_view pollId = Id(kPollId, line);
+        std::string_view questionId = Id(kQuestionId, line);
+        SIndex::SMatch match = Candidate(line);
+        SPoll& poll = Poll(pollId, line);
+        SQuestion& question = Question(poll, questionId, start, end, line);
+        if (sampleSize > question.sampleSize)
+            question.sampleSize = sampleSize;
+        if (match.side < 0)
+        {
+            question.otherCandidates = true;
+            return;
+        }
+        double& kept = question.pct[match.side];
+        uint32_t& candidate = question.candidate[match.side];
+        if (candidate == kNone)
+        {
+            candidate = match.candidate;
+            kept = pct;
+        }
+        else if (candidate != match.candidate)
+        {
+            throw CInputError(Where(line) + ": \"" + m_sides[match.side] + "\" matches both \"" +
+                              m_result.candidates[candidate] + "\" and \"" + std::string(Text(kCandidate)) +
+                              "\" in question " + question.id + " of poll " + poll.id +
+                              ": give the side's full name as the table writes it");
+        }
+        else if (kept != pct)
+        {
+            throw CInputError(Where(line) + ": question " + question.id + " of poll " + poll.id + " gives \"" +
+                              m_result.candidates[candidate] + "\" twice, with different figures");
+        }
+    }
+
+    struct SDateCache
+    {
+        std::string text;
+        int32_t day = 0;
+    };
+
+    uint16_t m_table;
+    SPollTable& m_result;
+    SIndex& m_index;
+    std::string m_sides[2]; // folded
+    std::vector<int> m_columns;
+    SDateCache m_dates[2];
+    std::string m_key;
+    std::string m_lastKey;
+    uint32_t m_lastPoll = kNone;
 };
 
 } // namespace
 
-bool NamesMatch(const std::string& candidate, const std::string& given)
-{
-    if (candidate.empty() || given.empty())
-        return false;
-    std::string a = Lower(candidate);
-    std::string b = Lower(given);
-    return a == b || LastWord(a) == b || a == LastWord(b);
-}
-
-SPollTable ReadPollTables(const std::vector<std::string>& paths, const std::string& democrat,
-                          const std::string& republican)
+SPollTable ReadPollTables(const std::vector<std::string>& inputs, const std::string& democrat,
+                          const std::string& republican, const SFetchOptions& fetch)
 {
     SPollTable table;
-    table.files = paths; // not resized after this: rows point at its strings
-    for (const std::string& file : table.files)
+    SIndex index;
+    std::string sides[2];
+    if (!FoldName(democrat, sides[kDemocrat]) || !FoldName(republican, sides[kRepublican]))
+        throw CInputError("the side names are not UTF-8");
+    if (inputs.size() > UINT16_MAX)
+        throw CInputError("too many poll tables");
+    for (const std::string& input : inputs)
+        table.tables.push_back(InputName(input));
+    for (size_t i = 0; i < inputs.size(); ++i)
     {
-        CTableReader reader(file, democrat, republican, table);
-        reader.Read(ReadWholeFile(file));
+        CPollTableReader reader((uint16_t)i, sides[kDemocrat], sides[kRepublican], table, index);
+        ReadInput(inputs[i], fetch, [&reader](const char* bytes, size_t length) { reader.Feed(bytes, length); });
+        reader.Finish();
     }
-    if (table.rows.empty())
+    if (table.candidates.empty())
     {
         std::string names;
-        for (const std::string& file : table.files)
-            names += (names.empty() ? "" : ", ") + file;
+        for (const std::string& name : table.tables)
+            names += (names.empty() ? "" : ", ") + name;
         throw CInputError(names + ": no poll names " + democrat + " or " + republican);
     }
     return table;

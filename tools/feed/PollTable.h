@@ -1,10 +1,12 @@
-// The long poll table the public poll archives publish: one row per poll question and
-// candidate, its columns found by header name. Read with libcsv.
+// The long poll tables the public poll archives publish: one row per poll question and
+// candidate, columns found by header name. Read in one pass as the bytes arrive; what is
+// kept is one record per question with the two sides' figures, grouped by poll, so memory
+// grows with the number of questions, not with the table's size.
 #pragma once
 
 #include "tools/feed/Dates.h"
 
-#include <map>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,54 +14,76 @@
 namespace feed
 {
 
-// Bad input: the message names the file and, where there is one, the line.
+struct SFetchOptions;
+
+// Bad input: the message names the table and, where there is one, the line.
 class CInputError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
 };
 
-enum class ESide
+enum ESide
 {
-    Democrat,
-    Republican,
+    kDemocrat,
+    kRepublican,
 };
 
-// A row naming one of the two sides.
-struct SPollRow
+constexpr uint32_t kNone = UINT32_MAX;
+
+// One question of a poll.
+struct SQuestion
 {
-    const std::string* file = nullptr; // the table it came from
-    long line = 0;                     // where the row begins
-    std::string pollId;
-    std::string questionId;
-    std::string state;     // as the table names it: empty or "National", districts such as "Maine CD-2"
-    std::string pollster;
-    long sampleSize = 0;   // 0 when the table gives none
-    std::string population; // lv, rv, v, a (lower case)
-    Day start = 0;
-    Day end = 0;
-    ESide side = ESide::Democrat;
-    double pct = 0;
+    std::string id;
+    uint32_t next = kNone; // the poll's next question (index in SPollTable::questions)
+    uint32_t line = 0;     // its first row
+    int32_t start = 0;     // Day
+    int32_t end = 0;
+    int32_t sampleSize = 0;       // 0 when the table gives none
+    uint16_t population = 0;      // index in SPollTable::populations
+    bool otherCandidates = false; // a candidate who is neither side: not a head-to-head
+    double pct[2] = {-1, -1};     // per ESide; -1 when the question does not name that side
+    uint32_t candidate[2] = {kNone, kNone}; // the candidate each side matched (SPollTable::candidates)
+
+    bool NamesBothSides() const { return pct[kDemocrat] >= 0 && pct[kRepublican] >= 0; }
 };
 
-// Everything read from the tables.
+// One poll: its questions share its state and pollster.
+struct SPoll
+{
+    std::string id;
+    uint16_t table = 0;      // index in SPollTable::tables
+    uint32_t line = 0;       // its first row
+    uint32_t place = 0;      // index in SPollTable::places
+    uint32_t pollster = 0;   // index in SPollTable::pollsters
+    uint32_t firstQuestion = kNone;
+};
+
 struct SPollTable
 {
-    std::vector<std::string> files; // reserved up front: the rows point at these
-    std::vector<SPollRow> rows;     // the two sides' rows, in file and line order
-    // The number of candidate rows of each question ("poll_id/question_id"), all candidates
-    // counted: 2 marks a head-to-head.
-    std::map<std::string, int> candidatesPerQuestion;
+    std::vector<std::string> tables;      // the inputs' names, as messages call them
+    std::vector<std::string> places;      // the state column as written: a state, a district ("Maine CD-2"), "National", ""
+    std::vector<std::string> pollsters;   // as first written; spellings that fold alike are one pollster
+    std::vector<std::string> foldedPollsters;
+    std::vector<std::string> populations; // lower case: lv, rv, v, a, ...
+    std::vector<std::string> candidates;  // the names the sides matched, as first written
+    std::vector<ESide> candidateSides;
+    std::vector<SPoll> polls;             // in the order they first appear
+    std::vector<SQuestion> questions;
+    long rows = 0;
+
+    std::string Where(const SPoll& poll, uint32_t line) const { return tables[poll.table] + ":" + std::to_string(line); }
 };
 
-// Whether a table's candidate name is the given name: equal ignoring case, or one of them is
-// the other's last word ("Kamala Harris" and "Harris").
-bool NamesMatch(const std::string& candidate, const std::string& given);
-
-// Reads the tables in order. Throws CInputError for a file that cannot be read, a missing
-// column, a row with the wrong number of fields, a percentage, sample size or date that cannot
-// be read, and when no row names either side.
-SPollTable ReadPollTables(const std::vector<std::string>& paths, const std::string& democrat,
-                          const std::string& republican);
+// Reads the tables (paths, "-" for standard input, https:// URLs) in order. Throws
+// CInputError for an input that cannot be read; a missing column; a row with the wrong number
+// of fields; a NUL byte; a percentage, sample size or date that is not one, or holds anything
+// more; an empty poll or question id; a question whose rows disagree on the state, pollster
+// or dates, or a poll whose questions disagree on the state or pollster; a side that matches
+// two candidates of one question, or one candidate given twice with different figures; a
+// candidate matching both sides; names that are not UTF-8; and when no row names either
+// side. A row given twice counts once; questions are told apart per table.
+SPollTable ReadPollTables(const std::vector<std::string>& inputs, const std::string& democrat,
+                          const std::string& republican, const SFetchOptions& fetch);
 
 } // namespace feed

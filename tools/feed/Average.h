@@ -1,0 +1,54 @@
+// The polls as the method works on them, one question each, and the weighted average of a
+// place's polls as of a day. Shared by the method and its adjustments.
+#pragma once
+
+#include "tools/feed/Method.h"
+
+#include <vector>
+
+namespace feed
+{
+
+constexpr int kNational = -1;
+
+struct SPreparedPoll
+{
+    const SPoll* poll = nullptr;
+    const SQuestion* question = nullptr;
+    int area = kNational; // index of the state or district it is of (SAreaIndex), or kNational
+    uint32_t pollster = 0;
+    Day start = 0;
+    Day end = 0;
+    long sampleSize = 0;
+    double democrat = 0;  // as the poll gave them
+    double republican = 0;
+    double weightFactor = 1; // the pollster's weight
+    // Margin points (republican minus democrat) added by the adjustments.
+    double partisanShift = 0;
+    double houseShift = 0;
+    double trendShift = 0;
+
+    double Shift() const { return partisanShift + houseShift + trendShift; }
+    double Margin() const { return republican - democrat + Shift(); }
+    // Half of a margin shift goes to one side and comes off the other.
+    double Adjusted(ESide side) const { return side == kDemocrat ? democrat - Shift() / 2 : republican + Shift() / 2; }
+};
+
+struct SAverage
+{
+    double democrat = 0;
+    double republican = 0;
+    struct SWeighted
+    {
+        const SPreparedPoll* poll;
+        double weight;
+    };
+    std::vector<SWeighted> polls; // each pollster's latest, latest first
+};
+
+// The polls that ended in the window before day (from day minus the window to the day
+// before), each pollster once with its latest, weighted by recency as of day, sample size and
+// the pollster's weight. No polls: an empty average.
+SAverage Average(const std::vector<const SPreparedPoll*>& polls, Day day, const SMethodOptions& options);
+
+} // namespace feed
