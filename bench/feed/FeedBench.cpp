@@ -1,27 +1,31 @@
-// The feed's work on a generated table of 100,000 rows (50,000 questions in 51 states,
-// national and district rows, a fifth of the polls asking a three-way question too) against
-// the floor measured in the same run: the file read and parsed by libcsv alone, with callbacks
-// that only count. The ratio (of CPU times; of medians with --benchmark_repetitions) is printed
-// after the table.
+// The feed's work on a generated table of 1,000,000 rows (about 450,000 questions in 51
+// states, national and district rows, a fifth of the polls asking a three-way question too,
+// URLs and quoted sponsors as the archives write them) against the floor measured in the same
+// run: the same file read in the same pieces and parsed by libcsv alone, with callbacks that
+// only count. The ratio (of CPU times; of medians with --benchmark_repetitions) is printed
+// after the table, then the peak memory of the votescape-feed program itself on that table
+// (its maximum resident set, from wait4).
 #include "bench/RatioReporter.h"
 #include "tools/feed/Method.h"
 #include "tools/feed/PollDocument.h"
 #include "tools/feed/PollTable.h"
+#include "tools/feed/TableSource.h"
 
 #include <benchmark/benchmark.h>
 #include <csv.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
 
-constexpr int kRows = 100000;
+constexpr int kRows = 1000000;
 constexpr int kStates = 51;
 
 std::string StateName(int i)
@@ -29,7 +33,7 @@ std::string StateName(int i)
     return "State " + std::to_string(i + 1);
 }
 
-// A table file and a baseline of its states, made once and removed at exit.
+// A table file with a baseline and map of its states, made once and removed at exit.
 struct SInput
 {
     SInput()
@@ -44,7 +48,10 @@ struct SInput
         for (int poll = 1; rows < kRows; ++poll)
         {
             int state = poll % (kStates + 3);
-            std::string name = state < kStates ? StateName(state) : state == kStates ? "" : state == kStates + 1 ? "National" : "State 20 CD-2";
+            std::string name = state < kStates        ? StateName(state)
+                               : state == kStates     ? ""
+                               : state == kStates + 1 ? "National"
+                                                      : "State 20 CD-2";
             int day = 1 + poll % 28;
             std::string common = std::to_string(poll) + ",Pollster " + std::to_string(poll % 97) +
                                  ",\"Sponsor, Inc.\",%Q," + name + "," + std::to_string(400 + poll % 1200) + "," +
@@ -70,13 +77,26 @@ struct SInput
         bytes = (size_t)out.tellp();
 
         baseline.date = "November 5, 2024";
+        std::ofstream document(dir + "/baseline.xml"), map(dir + "/map.xml"), districts(dir + "/districts.csv");
+        document << "<Votescape date=\"November 5, 2024\" republican=\"Trump\" democrat=\"Harris\" minor=\"0\" "
+                    "major=\"1\">\n";
+        map << "<VotescapePoints>\n";
         for (int i = 0; i < kStates; ++i)
-            baseline.states.push_back({StateName(i), 45 + i % 10, 50 - i % 10, 10});
+        {
+            baseline.states.push_back({StateName(i), 45 + i % 10, 50 - i % 10, 10, {}});
+            document << " <state name=\"" << StateName(i) << "\" democrat=\"" << 45 + i % 10 << "\" republican=\""
+                     << 50 - i % 10 << "\" votes=\"10\"/>\n";
+            map << " <s name=\"" << StateName(i) << "\"/>\n";
+        }
+        document << "</Votescape>\n";
+        map << "</VotescapePoints>\n";
+        districts << "district,state,electoral_votes,republican_pct,democrat_pct\n";
         feed::ParseDate("2024-11-04", options.asOf);
     }
     ~SInput()
     {
-        std::remove(table.c_str());
+        for (const char* file : {"/polls.csv", "/baseline.xml", "/map.xml", "/districts.csv", "/out.xml"})
+            std::remove((dir + file).c_str());
         rmdir(dir.c_str());
     }
 
@@ -102,19 +122,17 @@ void CountRecord(int, void* count)
     ++static_cast<size_t*>(count)[1];
 }
 
-// The floor: the file read whole and parsed by libcsv, nothing kept.
+// The floor: the file read in the feed's pieces and parsed by libcsv, nothing kept.
 void BM_Floor_LibcsvAlone(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        std::ifstream in(Input().table, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string bytes = text.str();
         csv_parser parser;
         csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL);
         size_t counts[2] = {0, 0};
-        csv_parse(&parser, bytes.data(), bytes.size(), CountField, CountRecord, counts);
+        feed::ReadInput(Input().table, feed::SFetchOptions(), [&](const char* bytes, size_t length) {
+            csv_parse(&parser, bytes, length, CountField, CountRecord, counts);
+        });
         csv_fini(&parser, CountField, CountRecord, counts);
         csv_free(&parser);
         benchmark::DoNotOptimize(counts);
@@ -128,7 +146,7 @@ void BM_Feed(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        feed::SPollTable table = feed::ReadPollTables({Input().table}, "Harris", "Trump");
+        feed::SPollTable table = feed::ReadPollTables({Input().table}, "Harris", "Trump", feed::SFetchOptions());
         feed::SFeed result = feed::ComputeFeed(table, Input().baseline, Input().options);
         std::string document = feed::DocumentText(result, "Harris", "Trump");
         benchmark::DoNotOptimize(document);
@@ -136,6 +154,31 @@ void BM_Feed(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * (int64_t)Input().bytes);
 }
 BENCHMARK(BM_Feed)->Unit(benchmark::kMillisecond);
+
+// The program on the table as a newsroom runs it; its peak resident memory in MiB, -1 when it
+// failed.
+double ProgramPeakMiB(double& seconds)
+{
+    const SInput& input = Input();
+    auto start = std::chrono::steady_clock::now();
+    std::fflush(stdout); // the child would write what is buffered again
+    pid_t child = fork();
+    if (child == 0)
+    {
+        std::freopen("/dev/null", "w", stdout);
+        execl(VOTESCAPE_FEED, VOTESCAPE_FEED, "--democrat", "Harris", "--republican", "Trump", "--as-of", "2024-11-04",
+              "--baseline", (input.dir + "/baseline.xml").c_str(), "--map", (input.dir + "/map.xml").c_str(),
+              "--districts", (input.dir + "/districts.csv").c_str(), "--output", (input.dir + "/out.xml").c_str(),
+              input.table.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage = {};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return usage.ru_maxrss / 1024.0;
+}
 
 } // namespace
 
@@ -145,7 +188,13 @@ int main(int argc, char** argv)
     std::printf("poll table: %d rows, %zu bytes\n", kRows, Input().bytes);
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_Feed", "BM_Floor_LibcsvAlone");
+    reporter.PrintRatio("BM_Feed", "BM_Floor_LibcsvAlone", " (target: at most 2)");
+    double seconds = 0;
+    double peak = ProgramPeakMiB(seconds);
+    if (peak < 0)
+        std::printf("votescape-feed failed on the table\n");
+    else
+        std::printf("votescape-feed on the table: peak memory %.1f MiB (target: under 150 MB), %.2f s\n", peak, seconds);
     benchmark::Shutdown();
-    return 0;
+    return peak < 0;
 }

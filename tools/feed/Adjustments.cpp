@@ -18,11 +18,11 @@ struct SSum
 
 } // namespace
 
-std::vector<SHouseEffect> ApplyHouseEffects(std::vector<SPreparedPoll>& polls, const SPollTable& table,
+std::vector<SHouseEffect> ApplyHouseEffects(PreparedPolls& polls, const SPollTable& table,
                                             const SMethodOptions& options)
 {
     auto inWindow = [&options](const SPreparedPoll& poll) {
-        return poll.end < options.asOf && poll.end >= options.asOf - options.houseWindowDays;
+        return poll.End() < options.asOf && poll.End() >= options.asOf - options.houseWindowDays;
     };
     std::map<int, SSum> byPlace;
     std::map<std::pair<int, uint32_t>, SSum> byPlaceAndPollster;
@@ -71,7 +71,7 @@ std::vector<SHouseEffect> ApplyHouseEffects(std::vector<SPreparedPoll>& polls, c
     return effects;
 }
 
-int ApplyTrend(std::vector<SPreparedPoll>& polls, const SMethodOptions& options)
+int ApplyTrend(PreparedPolls& polls, const SMethodOptions& options)
 {
     std::vector<const SPreparedPoll*> national;
     for (const SPreparedPoll& poll : polls)
@@ -96,9 +96,9 @@ int ApplyTrend(std::vector<SPreparedPoll>& polls, const SMethodOptions& options)
     int moved = 0;
     for (SPreparedPoll& poll : polls)
     {
-        if (poll.area == kNational || poll.end >= options.asOf || poll.end < options.asOf - options.windowDays)
+        if (poll.area == kNational || poll.End() >= options.asOf || poll.End() < options.asOf - options.windowDays)
             continue;
-        std::optional<double> then = averageOn(poll.end + 1);
+        std::optional<double> then = averageOn(poll.End() + 1);
         if (!then)
             continue;
         poll.trendShift = *now - *then;

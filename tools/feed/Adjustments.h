@@ -14,13 +14,13 @@ namespace feed
 // of the other pollsters' polls of the same place (state, district or national) in that
 // window, shrunk towards zero by its number of such polls n as n / (n + houseShrinkPolls).
 // Every poll of the pollster is moved back by its effect. Returns the effects, largest first.
-std::vector<SHouseEffect> ApplyHouseEffects(std::vector<SPreparedPoll>& polls, const SPollTable& table,
+std::vector<SHouseEffect> ApplyHouseEffects(PreparedPolls& polls, const SPollTable& table,
                                             const SMethodOptions& options);
 
 // Trend: each state or district poll in the window is moved by the change of the national
 // average (the method's average of the national polls) from the day after it ended to the
 // as-of date. Polls for which either average has no national poll stay as they are. Returns
 // the number of polls moved.
-int ApplyTrend(std::vector<SPreparedPoll>& polls, const SMethodOptions& options);
+int ApplyTrend(PreparedPolls& polls, const SMethodOptions& options);
 
 } // namespace feed

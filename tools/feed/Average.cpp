@@ -23,12 +23,12 @@ bool IdLess(const std::string& a, const std::string& b)
 // later id, then the first table.
 bool Later(const SPreparedPoll& a, const SPreparedPoll& b)
 {
-    if (a.end != b.end)
-        return a.end > b.end;
-    if (a.start != b.start)
-        return a.start > b.start;
-    if (a.sampleSize != b.sampleSize)
-        return a.sampleSize > b.sampleSize;
+    if (a.End() != b.End())
+        return a.End() > b.End();
+    if (a.Start() != b.Start())
+        return a.Start() > b.Start();
+    if (a.SampleSize() != b.SampleSize())
+        return a.SampleSize() > b.SampleSize();
     if (a.poll->id != b.poll->id)
         return IdLess(b.poll->id, a.poll->id);
     return a.poll->table < b.poll->table;
@@ -41,7 +41,7 @@ SAverage Average(const std::vector<const SPreparedPoll*>& polls, Day day, const 
     std::unordered_map<uint32_t, const SPreparedPoll*> latest;
     for (const SPreparedPoll* poll : polls)
     {
-        if (poll->end >= day || poll->end < day - options.windowDays)
+        if (poll->End() >= day || poll->End() < day - options.windowDays)
             continue;
         const SPreparedPoll*& kept = latest[poll->pollster];
         if (!kept || Later(*poll, *kept))
@@ -51,8 +51,8 @@ SAverage Average(const std::vector<const SPreparedPoll*>& polls, Day day, const 
     for (const auto& entry : latest)
     {
         const SPreparedPoll& poll = *entry.second;
-        double age = (double)(day - poll.end);
-        long sample = poll.sampleSize > 0 ? poll.sampleSize : options.defaultSample;
+        double age = (double)(day - poll.End());
+        long sample = poll.SampleSize() > 0 ? poll.SampleSize() : options.defaultSample;
         sample = std::min(sample, options.sampleCap);
         double weight = std::pow(0.5, age / options.halfLifeDays) * std::sqrt((double)sample) * poll.weightFactor;
         average.polls.push_back({&poll, weight});

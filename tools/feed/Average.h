@@ -4,6 +4,7 @@
 
 #include "tools/feed/Method.h"
 
+#include <deque>
 #include <vector>
 
 namespace feed
@@ -15,24 +16,27 @@ struct SPreparedPoll
 {
     const SPoll* poll = nullptr;
     const SQuestion* question = nullptr;
-    int area = kNational; // index of the state or district it is of (SAreaIndex), or kNational
+    int area = kNational; // index of the state or district it is of, or kNational
     uint32_t pollster = 0;
-    Day start = 0;
-    Day end = 0;
-    long sampleSize = 0;
-    double democrat = 0;  // as the poll gave them
-    double republican = 0;
     double weightFactor = 1; // the pollster's weight
     // Margin points (republican minus democrat) added by the adjustments.
     double partisanShift = 0;
     double houseShift = 0;
     double trendShift = 0;
 
+    Day Start() const { return question->start; }
+    Day End() const { return question->end; }
+    long SampleSize() const { return question->sampleSize; }
+    // As the poll gave it.
+    double Given(ESide side) const { return question->pct[side]; }
     double Shift() const { return partisanShift + houseShift + trendShift; }
-    double Margin() const { return republican - democrat + Shift(); }
+    double Margin() const { return Given(kRepublican) - Given(kDemocrat) + Shift(); }
     // Half of a margin shift goes to one side and comes off the other.
-    double Adjusted(ESide side) const { return side == kDemocrat ? democrat - Shift() / 2 : republican + Shift() / 2; }
+    double Adjusted(ESide side) const { return Given(side) + (side == kDemocrat ? -Shift() / 2 : Shift() / 2); }
 };
+
+// A deque: growing never holds two copies, and the polls stay where they are.
+using PreparedPolls = std::deque<SPreparedPoll>;
 
 struct SAverage
 {

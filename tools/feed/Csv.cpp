@@ -75,9 +75,14 @@ void CCsvTable::OnField(void* field, size_t length, void* self)
         table->m_recordLine = table->m_line;
     size_t index = table->m_field++;
     if (!table->m_header)
+    {
         table->m_headerNames.emplace_back(static_cast<const char*>(field), length);
+    }
     else if (index < table->m_kept.size() && table->m_kept[index])
-        table->m_fields[index].assign(static_cast<const char*>(field), length);
+    {
+        table->m_fields[index] = {table->m_row.size(), length};
+        table->m_row.append(static_cast<const char*>(field), length);
+    }
 }
 
 void CCsvTable::OnRecord(int, void* self)
@@ -85,6 +90,11 @@ void CCsvTable::OnRecord(int, void* self)
     auto* table = static_cast<CCsvTable*>(self);
     size_t count = table->m_field;
     table->m_field = 0;
+    struct SReset // the next record's fields start afresh, however this one ends (a row of the
+    {             // wrong width is refused before its fields are read)
+        CCsvTable* table;
+        ~SReset() { table->m_row.clear(); }
+    } reset{table};
     if (table->m_error)
         return;
     try
@@ -95,7 +105,7 @@ void CCsvTable::OnRecord(int, void* self)
             if (!names.empty() && names[0].compare(0, 3, "\xEF\xBB\xBF") == 0)
                 names[0].erase(0, 3); // a byte-order mark
             table->m_header = true;
-            table->m_fields.assign(names.size(), std::string());
+            table->m_fields.assign(names.size(), SSpan());
             table->m_kept.assign(names.size(), 0);
             table->OnHeader(names, table->m_recordLine);
             return;

@@ -51,8 +51,13 @@ protected:
     // A row; Field(column) for the columns OnHeader found.
     virtual void OnRow(long line) = 0;
 
-    // A field of the current row, by header index; empty for columns not asked for.
-    const std::string& Field(int column) const { return m_fields[(size_t)column]; }
+    // A field of the current row, by header index; empty for columns not asked for. Valid
+    // until the next row.
+    std::string_view Field(int column) const
+    {
+        const SSpan& span = m_fields[(size_t)column];
+        return std::string_view(m_row.data() + span.at, span.length);
+    }
 
 private:
     static void OnField(void* field, size_t length, void* self);
@@ -67,7 +72,13 @@ private:
     bool m_atLineStart = true;
     bool m_header = false;
     size_t m_field = 0;    // index of the next field of the current record
-    std::vector<std::string> m_fields;
+    struct SSpan
+    {
+        size_t at = 0;
+        size_t length = 0;
+    };
+    std::string m_row;            // the kept fields of the current record, one after another
+    std::vector<SSpan> m_fields;  // per header column: where it is in m_row
     std::vector<char> m_kept; // per header column: handed over
     std::vector<std::string> m_headerNames;
     std::unique_ptr<CInputError> m_error; // raised in a callback, thrown once libcsv returns

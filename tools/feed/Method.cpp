@@ -164,10 +164,17 @@ public:
     }
 
 private:
-    // One prepared poll per poll with a usable question, pollsters left out by the pollster
-    // file counted and dropped.
+    // One prepared poll per poll with a usable question that can count (one that ended in the
+    // window, or the longer spans the adjustments look at); pollsters left out by the pollster
+    // file counted and dropped. The newest poll before the as-of date is noted on the way.
     void Prepare()
     {
+        int span = m_options.windowDays;
+        if (m_options.houseEffects)
+            span = std::max(span, m_options.houseWindowDays);
+        if (m_options.trend)
+            span = std::max(span, 2 * m_options.windowDays); // the national average as of the oldest poll's end
+        bool anyBeforeAsOf = false;
         std::vector<int> kinds = ClassifyPlaces(m_table, m_places);
         std::vector<int> populationRank(m_table.populations.size(), -1);
         for (size_t i = 0; i < m_table.populations.size(); ++i)
@@ -185,28 +192,30 @@ private:
             if (!question)
                 continue;
             int kind = kinds[poll.place];
+            bool inWindow = question->end < m_options.asOf && question->end >= m_options.asOf - m_options.windowDays;
             if (kind == kOtherDistrict)
             {
-                if (question->end < m_options.asOf && question->end >= m_options.asOf - m_options.windowDays)
-                    ++m_feed.otherDistrictPolls;
+                m_feed.otherDistrictPolls += inWindow;
                 continue;
             }
             const SPollsterRule* rule = rules[poll.pollster];
             if (rule && (rule->exclude || rule->weight == 0))
             {
-                ++m_feed.excludedPolls;
+                m_feed.excludedPolls += inWindow;
                 continue;
             }
+            if (question->end >= m_options.asOf)
+                continue;
+            if (!anyBeforeAsOf || question->end > m_feed.newestPoll)
+                m_feed.newestPoll = question->end;
+            anyBeforeAsOf = true;
+            if (question->end < m_options.asOf - span)
+                continue;
             SPreparedPoll prepared;
             prepared.poll = &poll;
             prepared.question = question;
             prepared.area = kind;
             prepared.pollster = poll.pollster;
-            prepared.start = question->start;
-            prepared.end = question->end;
-            prepared.sampleSize = question->sampleSize;
-            prepared.democrat = question->pct[kDemocrat];
-            prepared.republican = question->pct[kRepublican];
             if (rule)
             {
                 prepared.weightFactor = rule->weight;
@@ -215,23 +224,14 @@ private:
             }
             m_prepared.push_back(prepared);
         }
+        if (!anyBeforeAsOf)
+            throw CInputError("no poll of both sides ended before " + DateText(m_options.asOf) +
+                              ": nothing to publish (is --as-of right?)");
     }
 
     // A table that stopped being updated is not published as today's map.
     void CheckFreshness()
     {
-        bool any = false;
-        for (const SPreparedPoll& poll : m_prepared)
-        {
-            if (poll.end < m_options.asOf && (!any || poll.end > m_feed.newestPoll))
-            {
-                m_feed.newestPoll = poll.end;
-                any = true;
-            }
-        }
-        if (!any)
-            throw CInputError("no poll of both sides ended before " + DateText(m_options.asOf) +
-                              ": nothing to publish (is --as-of right?)");
         long age = m_options.asOf - m_feed.newestPoll;
         if (age > m_options.maxAgeDays)
             throw CInputError("the newest poll ended " + DateText(m_feed.newestPoll) + ", " + std::to_string(age) +
@@ -249,7 +249,7 @@ private:
 
         SAverage nationalAverage = feed::Average(national, m_options.asOf, m_options);
         for (const SPreparedPoll* poll : national)
-            m_feed.nationalPolls += poll->end < m_options.asOf && poll->end >= m_options.asOf - m_options.windowDays;
+            m_feed.nationalPolls += poll->End() >= m_options.asOf - m_options.windowDays;
         m_feed.hasNationalAverage = !nationalAverage.polls.empty();
         m_feed.nationalMargin = nationalAverage.republican - nationalAverage.democrat;
 
@@ -352,11 +352,11 @@ private:
         used.pollId = prepared.poll->id;
         used.questionId = prepared.question->id;
         used.population = m_table.populations[prepared.question->population];
-        used.start = prepared.start;
-        used.end = prepared.end;
-        used.sampleSize = prepared.sampleSize;
-        used.democrat = prepared.democrat;
-        used.republican = prepared.republican;
+        used.start = prepared.Start();
+        used.end = prepared.End();
+        used.sampleSize = prepared.SampleSize();
+        used.democrat = prepared.Given(kDemocrat);
+        used.republican = prepared.Given(kRepublican);
         used.partisanShift = prepared.partisanShift;
         used.houseShift = prepared.houseShift;
         used.trendShift = prepared.trendShift;
@@ -368,7 +368,7 @@ private:
     const SBaseline& m_baseline;
     const SMethodOptions& m_options;
     SPlaces m_places;
-    std::vector<SPreparedPoll> m_prepared;
+    PreparedPolls m_prepared;
     std::vector<SEstimate> m_averages; // per place, of its polls alone
     SFeed m_feed;
 };

@@ -12,10 +12,78 @@ namespace feed
 namespace
 {
 
+// The polls by table and id, without a second copy of the ids: an open-addressing table of
+// indices of SPollTable::polls, each slot with the poll's hash so that a probe rarely needs
+// to look at a poll; a million polls cost a few megabytes and no allocation each.
+class CPollIndex
+{
+public:
+    explicit CPollIndex(const std::deque<SPoll>& polls) : m_polls(polls), m_slots(1 << 12, kEmpty) {}
+
+    static uint32_t Hash(uint16_t table, std::string_view id)
+    {
+        uint64_t hash = std::hash<std::string_view>()(id) ^ ((uint64_t)table * 0x9E3779B97F4A7C15ull);
+        return (uint32_t)(hash ^ (hash >> 32));
+    }
+
+    // The index of the poll, or kNone.
+    uint32_t Find(uint16_t table, std::string_view id, uint32_t hash) const
+    {
+        for (size_t at = hash & (m_slots.size() - 1);; at = (at + 1) & (m_slots.size() - 1))
+        {
+            uint64_t slot = m_slots[at];
+            if (slot == kEmpty)
+                return kNone;
+            if ((uint32_t)(slot >> 32) != hash)
+                continue;
+            const SPoll& poll = m_polls[(uint32_t)slot];
+            if (poll.table == table && poll.id == id)
+                return (uint32_t)slot;
+        }
+    }
+
+    // A poll just added to the polls, not in the table yet.
+    void Add(uint32_t index)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            Grow();
+        Place((uint64_t)m_polls[index].hash << 32 | index);
+        ++m_count;
+    }
+
+private:
+    static constexpr uint64_t kEmpty = UINT64_MAX;
+
+    void Place(uint64_t slot)
+    {
+        size_t at = (slot >> 32) & (m_slots.size() - 1);
+        while (m_slots[at] != kEmpty)
+            at = (at + 1) & (m_slots.size() - 1);
+        m_slots[at] = slot;
+    }
+
+    void Grow()
+    {
+        std::vector<uint64_t> old(m_slots.size() * 2, kEmpty);
+        old.swap(m_slots);
+        for (uint64_t slot : old)
+        {
+            if (slot != kEmpty)
+                Place(slot);
+        }
+    }
+
+    const std::deque<SPoll>& m_polls;
+    std::vector<uint64_t> m_slots; // the hash above the index; a power of two, at most half full
+    size_t m_count = 0;
+};
+
 // What the tables share while they are read: the names met so far and the polls by id.
 struct SIndex
 {
-    std::unordered_map<std::string, uint32_t> polls; // table index and poll id
+    explicit SIndex(const std::deque<SPoll>& all) : polls(all) {}
+
+    CPollIndex polls;
     std::unordered_map<std::string, uint32_t> places;
     std::unordered_map<std::string, uint32_t> pollsterSpellings;
     std::unordered_map<std::string, uint32_t> pollsters; // folded
@@ -27,6 +95,37 @@ struct SIndex
     };
     std::unordered_map<std::string, SMatch> candidateSpellings;
     std::unordered_map<std::string, uint32_t> candidates; // folded
+};
+
+// The last few texts of a column and what they were found to be: rows repeat them, so most
+// rows need no lookup.
+template <typename T, size_t N>
+class CRecent
+{
+public:
+    const T* Find(std::string_view text) const
+    {
+        for (size_t i = 0; i < m_count; ++i)
+        {
+            if (m_texts[i] == text)
+                return &m_values[i];
+        }
+        return nullptr;
+    }
+    const T& Add(std::string_view text, const T& value)
+    {
+        size_t at = m_next++ % N;
+        m_texts[at].assign(text);
+        m_values[at] = value;
+        m_count = m_count < N ? m_count + 1 : N;
+        return m_values[at];
+    }
+
+private:
+    std::string m_texts[N];
+    T m_values[N];
+    size_t m_count = 0;
+    size_t m_next = 0;
 };
 
 std::string Lower(std::string_view text)
@@ -80,7 +179,7 @@ private:
     }
 
     std::string_view Text(int column) const { return Trimmed(Field(m_columns[column])); }
-    const std::string& Raw(int column) const { return Field(m_columns[column]); }
+    std::string Raw(int column) const { return std::string(Field(m_columns[column])); }
     const char* Header(int column) const
     {
         static const char* const names[kColumnCount] = {"poll_id",  "question_id", "state",      "pollster",
@@ -144,19 +243,26 @@ private:
 
     uint32_t Place()
     {
-        auto found = m_index.places.find(std::string(Text(kState)));
-        if (found != m_index.places.end())
-            return found->second;
-        m_result.places.emplace_back(Text(kState));
-        return m_index.places.emplace(m_result.places.back(), (uint32_t)m_result.places.size() - 1).first->second;
+        std::string_view text = Text(kState);
+        if (const uint32_t* recent = m_recentPlaces.Find(text))
+            return *recent;
+        auto found = m_index.places.find(std::string(text));
+        if (found == m_index.places.end())
+        {
+            m_result.places.emplace_back(text);
+            found = m_index.places.emplace(m_result.places.back(), (uint32_t)m_result.places.size() - 1).first;
+        }
+        return m_recentPlaces.Add(text, found->second);
     }
 
     uint32_t Pollster(long line)
     {
         std::string_view text = Text(kPollster);
+        if (const uint32_t* recent = m_recentPollsters.Find(text))
+            return *recent;
         auto found = m_index.pollsterSpellings.find(std::string(text));
         if (found != m_index.pollsterSpellings.end())
-            return found->second;
+            return m_recentPollsters.Add(text, found->second);
         std::string folded = Folded(kPollster, line);
         if (folded.empty())
             throw CInputError(Where(line) + ": the pollster is empty");
@@ -174,25 +280,32 @@ private:
             m_index.pollsters.emplace(folded, id);
         }
         m_index.pollsterSpellings.emplace(std::string(text), id);
-        return id;
+        return m_recentPollsters.Add(text, id);
     }
 
     uint16_t Population()
     {
-        std::string lower = Lower(Text(kPopulation));
+        std::string_view text = Text(kPopulation);
+        if (const uint16_t* recent = m_recentPopulations.Find(text))
+            return *recent;
+        std::string lower = Lower(text);
         auto found = m_index.populations.find(lower);
-        if (found != m_index.populations.end())
-            return found->second;
-        m_result.populations.push_back(lower);
-        return m_index.populations.emplace(lower, (uint16_t)(m_result.populations.size() - 1)).first->second;
+        if (found == m_index.populations.end())
+        {
+            m_result.populations.push_back(lower);
+            found = m_index.populations.emplace(lower, (uint16_t)(m_result.populations.size() - 1)).first;
+        }
+        return m_recentPopulations.Add(text, found->second);
     }
 
     SIndex::SMatch Candidate(long line)
     {
         std::string_view text = Text(kCandidate);
+        if (const SIndex::SMatch* recent = m_recentCandidates.Find(text))
+            return *recent;
         auto found = m_index.candidateSpellings.find(std::string(text));
         if (found != m_index.candidateSpellings.end())
-            return found->second;
+            return m_recentCandidates.Add(text, found->second);
         std::string folded = Folded(kCandidate, line);
         SIndex::SMatch match;
         bool democrat = FoldedNamesMatch(folded, m_sides[kDemocrat]);
@@ -216,32 +329,30 @@ private:
             }
         }
         m_index.candidateSpellings.emplace(std::string(text), match);
-        return match;
+        return m_recentCandidates.Add(text, match);
     }
 
     SPoll& Poll(std::string_view id, long line)
     {
-        m_key.assign(reinterpret_cast<const char*>(&m_table), sizeof m_table);
-        m_key.append(id);
-        if (m_lastPoll != kNone && m_key == m_lastKey)
+        if (m_lastPoll != kNone && m_result.polls[m_lastPoll].id == id)
             return CheckedPoll(m_result.polls[m_lastPoll], line);
-        auto found = m_index.polls.find(m_key);
-        if (found != m_index.polls.end())
+        uint32_t hash = CPollIndex::Hash(m_table, id);
+        uint32_t found = m_index.polls.Find(m_table, id, hash);
+        if (found != kNone)
         {
-            m_lastPoll = found->second;
-            m_lastKey = m_key;
+            m_lastPoll = found;
             return CheckedPoll(m_result.polls[m_lastPoll], line);
         }
         SPoll poll;
         poll.id.assign(id);
+        poll.hash = hash;
         poll.table = m_table;
         poll.line = (uint32_t)line;
         poll.place = Place();
         poll.pollster = Pollster(line);
         m_lastPoll = (uint32_t)m_result.polls.size();
         m_result.polls.push_back(std::move(poll));
-        m_index.polls.emplace(m_key, m_lastPoll);
-        m_lastKey = m_key;
+        m_index.polls.Add(m_lastPoll);
         return m_result.polls.back();
     }
 
@@ -348,9 +459,11 @@ private:
     std::string m_sides[2]; // folded
     std::vector<int> m_columns;
     SDateCache m_dates[2];
-    std::string m_key;
-    std::string m_lastKey;
-    uint32_t m_lastPoll = kNone;
+    uint32_t m_lastPoll = kNone; // of this table
+    CRecent<uint32_t, 2> m_recentPlaces;
+    CRecent<uint32_t, 2> m_recentPollsters;
+    CRecent<uint16_t, 2> m_recentPopulations;
+    CRecent<SIndex::SMatch, 4> m_recentCandidates;
 };
 
 } // namespace
@@ -359,7 +472,7 @@ SPollTable ReadPollTables(const std::vector<std::string>& inputs, const std::str
                           const std::string& republican, const SFetchOptions& fetch)
 {
     SPollTable table;
-    SIndex index;
+    SIndex index(table.polls);
     std::string sides[2];
     if (!FoldName(democrat, sides[kDemocrat]) || !FoldName(republican, sides[kRepublican]))
         throw CInputError("the side names are not UTF-8");

@@ -7,6 +7,7 @@
 #include "tools/feed/Dates.h"
 
 #include <cstdint>
+#include <deque>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -53,6 +54,7 @@ struct SPoll
 {
     std::string id;
     uint16_t table = 0;      // index in SPollTable::tables
+    uint32_t hash = 0;       // of the table and id, for finding it while the tables are read
     uint32_t line = 0;       // its first row
     uint32_t place = 0;      // index in SPollTable::places
     uint32_t pollster = 0;   // index in SPollTable::pollsters
@@ -68,8 +70,9 @@ struct SPollTable
     std::vector<std::string> populations; // lower case: lv, rv, v, a, ...
     std::vector<std::string> candidates;  // the names the sides matched, as first written
     std::vector<ESide> candidateSides;
-    std::vector<SPoll> polls;             // in the order they first appear
-    std::vector<SQuestion> questions;
+    // In the order they first appear; deques, so that growing never holds two copies.
+    std::deque<SPoll> polls;
+    std::deque<SQuestion> questions;
     long rows = 0;
 
     std::string Where(const SPoll& poll, uint32_t line) const { return tables[poll.table] + ":" + std::to_string(line); }
