@@ -34,6 +34,8 @@ void CCsvTable::Feed(const char* bytes, size_t length)
     {
         const void* newline = std::memchr(bytes + at, '\n', length - at);
         size_t end = newline ? (size_t)(static_cast<const char*>(newline) - bytes) + 1 : length;
+        if (m_parser->pstate == 0) // libcsv's ROW_NOT_BEGUN: a record starting here starts on this line
+            m_recordLine = m_line;
         Parse(bytes + at, end - at);
         if (newline)
             ++m_line;
@@ -44,7 +46,8 @@ void CCsvTable::Feed(const char* bytes, size_t length)
 void CCsvTable::Finish()
 {
     if (csv_fini(m_parser.get(), OnField, OnRecord, this) != 0)
-        throw CInputError(Where(m_line) + ": " + csv_strerror(csv_error(m_parser.get())) + " (a quote left open?)");
+        throw CInputError(Where(m_recordLine) + ": " + csv_strerror(csv_error(m_parser.get())) +
+                          " (a quote left open?)");
     Rethrow();
     if (!m_header)
         throw CInputError(m_name + ": empty, no header line");
@@ -71,8 +74,6 @@ void CCsvTable::OnField(void* field, size_t length, void* self)
     auto* table = static_cast<CCsvTable*>(self);
     if (table->m_error)
         return;
-    if (table->m_field == 0)
-        table->m_recordLine = table->m_line;
     size_t index = table->m_field++;
     if (!table->m_header)
     {

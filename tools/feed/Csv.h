@@ -68,7 +68,7 @@ private:
     std::string m_name;
     std::unique_ptr<csv_parser> m_parser;
     long m_line = 1;       // the line the next byte is on
-    long m_recordLine = 0; // the line the current record began on
+    long m_recordLine = 1; // the line the current record began on
     bool m_atLineStart = true;
     bool m_header = false;
     size_t m_field = 0;    // index of the next field of the current record

@@ -154,12 +154,11 @@ enum EColumn
 class CPollTableReader : public CCsvTable
 {
 public:
-    CPollTableReader(uint16_t table, const std::string& democrat, const std::string& republican, SPollTable& result,
-                     SIndex& index)
-        : CCsvTable(result.tables[table]), m_table(table), m_result(result), m_index(index)
+    CPollTableReader(uint16_t table, const std::string (&given)[2], const std::string (&folded)[2],
+                     SPollTable& result, SIndex& index)
+        : CCsvTable(result.tables[table]), m_table(table), m_given(given), m_sides(folded), m_result(result),
+          m_index(index)
     {
-        m_sides[kDemocrat] = democrat;
-        m_sides[kRepublican] = republican;
     }
 
 private:
@@ -435,7 +434,7 @@ private:
         }
         else if (candidate != match.candidate)
         {
-            throw CInputError(Where(line) + ": \"" + m_sides[match.side] + "\" matches both \"" +
+            throw CInputError(Where(line) + ": \"" + m_given[match.side] + "\" matches both \"" +
                               m_result.candidates[candidate] + "\" and \"" + std::string(Text(kCandidate)) +
                               "\" in question " + question.id + " of poll " + poll.id +
                               ": give the side's full name as the table writes it");
@@ -454,9 +453,10 @@ private:
     };
 
     uint16_t m_table;
+    const std::string (&m_given)[2]; // the sides' names as given
+    const std::string (&m_sides)[2]; // folded
     SPollTable& m_result;
     SIndex& m_index;
-    std::string m_sides[2]; // folded
     std::vector<int> m_columns;
     SDateCache m_dates[2];
     uint32_t m_lastPoll = kNone; // of this table
@@ -473,6 +473,7 @@ SPollTable ReadPollTables(const std::vector<std::string>& inputs, const std::str
 {
     SPollTable table;
     SIndex index(table.polls);
+    const std::string given[2] = {democrat, republican};
     std::string sides[2];
     if (!FoldName(democrat, sides[kDemocrat]) || !FoldName(republican, sides[kRepublican]))
         throw CInputError("the side names are not UTF-8");
@@ -482,7 +483,7 @@ SPollTable ReadPollTables(const std::vector<std::string>& inputs, const std::str
         table.tables.push_back(InputName(input));
     for (size_t i = 0; i < inputs.size(); ++i)
     {
-        CPollTableReader reader((uint16_t)i, sides[kDemocrat], sides[kRepublican], table, index);
+        CPollTableReader reader((uint16_t)i, given, sides, table, index);
         ReadInput(inputs[i], fetch, [&reader](const char* bytes, size_t length) { reader.Feed(bytes, length); });
         reader.Finish();
     }

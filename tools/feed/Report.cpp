@@ -96,15 +96,16 @@ std::string ReportText(const SFeed& feed, const SMethodOptions& options, const s
     text += Format("tally: %s %d (narrow %d), %s %d (narrow %d), tied %d\n", democrat.c_str(), tally.democrats,
                    tally.barelyDemocrats, republican.c_str(), tally.republicans, tally.barelyRepublicans, tally.ties);
     text += Format("estimated without polls (%zu): %s\n", estimated.size(), List(estimated).c_str());
-    text += Format("blended with their estimate, fewer than %d polls (%zu): %s\n", options.minPolls, blended.size(),
-                   List(blended).c_str());
+    if (options.minPolls > 1)
+        text += Format("blended with their estimate, fewer than %d polls (%zu): %s\n", options.minPolls,
+                       blended.size(), List(blended).c_str());
     if (feed.swingApplied)
-        text += Format("swing of the %d states with at least %d polls against the baseline: %s\n", feed.swingStates,
-                       options.minPolls, MarginText(feed.swing, 1).c_str());
+        text += Format("swing of the %d states with at least %d poll%s against the baseline: %s\n", feed.swingStates,
+                       options.minPolls, options.minPolls == 1 ? "" : "s", MarginText(feed.swing, 1).c_str());
     else
-        text += Format("no swing: %d states have at least %d polls, %d wanted (--min-swing-states); estimates are the "
-                       "baseline's figures unshifted\n",
-                       feed.swingStates, options.minPolls, options.minSwingStates);
+        text += Format("no swing: %d states have at least %d poll%s, %d wanted (--min-swing-states); estimates are "
+                       "the baseline's figures unshifted\n",
+                       feed.swingStates, options.minPolls, options.minPolls == 1 ? "" : "s", options.minSwingStates);
     if (options.houseEffects)
     {
         std::string effects;
