@@ -5,6 +5,7 @@
 VOTESCAPE_PACKAGES=(
   build-essential cmake pkg-config
   libogre-1.12-dev libexpat1-dev libcurl4-openssl-dev libx11-dev libxft-dev libxfixes-dev libcsv-dev
+  libutf8proc-dev nlohmann-json3-dev systemd
   libgl1-mesa-dri fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
