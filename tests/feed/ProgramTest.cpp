@@ -252,6 +252,20 @@ TEST_F(ProgramTest, StandardInputJsonHistoryAndWhatChanged)
         << second.out;
 }
 
+TEST_F(ProgramTest, TheReportIsWholeHoweverManyStatesAreEstimated)
+{
+    // The shipped baseline and map: two polled states leave 49 states and 5 districts
+    // estimated, a line of some 600 characters.
+    SRun run = Run({"--democrat", "Harris", "--republican", "Trump", "--as-of", "2024-11-04", "--output",
+                    folder.File("Votescape.xml"), Table(kGoodRows)});
+    ASSERT_EQ(0, run.status) << run.err;
+    size_t line = run.out.find("estimated without polls (54): Alabama, ");
+    ASSERT_NE(line, std::string::npos) << run.out;
+    size_t end = run.out.find('\n', line);
+    EXPECT_GT(end - line, 511u);
+    EXPECT_EQ("West Virginia, Wisconsin, Wyoming", run.out.substr(end - 33, 33));
+}
+
 TEST_F(ProgramTest, UsageErrorsAndHelp)
 {
     SRun help = Run({"--help"});

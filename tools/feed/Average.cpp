@@ -9,16 +9,6 @@ namespace feed
 namespace
 {
 
-// Numbers compare as numbers, other ids as text.
-bool IdLess(const std::string& a, const std::string& b)
-{
-    bool numbers = !a.empty() && !b.empty() && a.find_first_not_of("0123456789") == std::string::npos &&
-                   b.find_first_not_of("0123456789") == std::string::npos;
-    if (numbers && a.size() != b.size())
-        return a.size() < b.size();
-    return a < b;
-}
-
 // A pollster's poll counted: the latest to end, then to start, then the larger, then the
 // later id, then the first table.
 bool Later(const SPreparedPoll& a, const SPreparedPoll& b)
@@ -35,6 +25,15 @@ bool Later(const SPreparedPoll& a, const SPreparedPoll& b)
 }
 
 } // namespace
+
+bool IdLess(const std::string& a, const std::string& b)
+{
+    bool numbers = !a.empty() && !b.empty() && a.find_first_not_of("0123456789") == std::string::npos &&
+                   b.find_first_not_of("0123456789") == std::string::npos;
+    if (numbers && a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
+}
 
 SAverage Average(const std::vector<const SPreparedPoll*>& polls, Day day, const SMethodOptions& options)
 {

@@ -50,6 +50,9 @@ struct SAverage
     std::vector<SWeighted> polls; // each pollster's latest, latest first
 };
 
+// Poll and question ids in order: numbers as numbers, other ids as text.
+bool IdLess(const std::string& a, const std::string& b);
+
 // The polls that ended in the window before day (from day minus the window to the day
 // before), each pollster once with its latest, weighted by recency as of day, sample size and
 // the pollster's weight. No polls: an empty average.

@@ -170,6 +170,14 @@ bool ParseDecimal(std::string_view text, double& value)
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
+std::string AsciiLower(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
+    return lower;
+}
+
 std::string_view Trimmed(std::string_view text)
 {
     const char* space = " \t\r\n";

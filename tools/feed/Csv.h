@@ -88,6 +88,9 @@ private:
 // exponent, hex, white space inside, NUL or trailing text). False for anything else.
 bool ParseDecimal(std::string_view text, double& value);
 
+// Text with its ASCII capitals in lower case, as the tables' codes (lv, DEM, yes) are compared.
+std::string AsciiLower(std::string_view text);
+
 // Text without white space at either end.
 std::string_view Trimmed(std::string_view text);
 

@@ -83,16 +83,6 @@ std::vector<int> ClassifyPlaces(const SPollTable& table, const SPlaces& places)
     return kinds;
 }
 
-// Numbers compare as numbers, other ids as text.
-bool IdLess(const std::string& a, const std::string& b)
-{
-    bool numbers = !a.empty() && !b.empty() && a.find_first_not_of("0123456789") == std::string::npos &&
-                   b.find_first_not_of("0123456789") == std::string::npos;
-    if (numbers && a.size() != b.size())
-        return a.size() < b.size();
-    return a < b;
-}
-
 // The question a poll is counted with: the population earliest in the order, then the two
 // sides' head-to-head, then the larger sample, then the first id.
 const SQuestion* ChosenQuestion(const SPollTable& table, const SPoll& poll, const std::vector<int>& populationRank)

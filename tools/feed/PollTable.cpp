@@ -128,14 +128,6 @@ private:
     size_t m_next = 0;
 };
 
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
-    return lower;
-}
-
 enum EColumn
 {
     kPollId,
@@ -287,7 +279,7 @@ private:
         std::string_view text = Text(kPopulation);
         if (const uint16_t* recent = m_recentPopulations.Find(text))
             return *recent;
-        std::string lower = Lower(text);
+        std::string lower = AsciiLower(text);
         auto found = m_index.populations.find(lower);
         if (found == m_index.populations.end())
         {
@@ -385,7 +377,7 @@ private:
                 if (Population() != question.population)
                     throw CInputError(Where(line) + ": question " + question.id + " of poll " + poll.id +
                                       " asked \"" + m_result.populations[question.population] + "\" on line " +
-                                      std::to_string(question.line) + " but \"" + Lower(Text(kPopulation)) +
+                                      std::to_string(question.line) + " but \"" + AsciiLower(Text(kPopulation)) +
                                       "\" here: a question id used twice?");
                 return question;
             }

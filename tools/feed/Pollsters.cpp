@@ -9,14 +9,6 @@ namespace feed
 namespace
 {
 
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
-    return lower;
-}
-
 class CPollsterFile : public CCsvTable
 {
 public:
@@ -47,12 +39,12 @@ private:
         if (!Text(1).empty() && (!ParseDecimal(Text(1), rule.weight) || rule.weight > 10))
             throw CInputError(Where(line) + ": the weight \"" + std::string(Text(1)) +
                               "\" is not a number from 0 to 10");
-        std::string exclude = Lower(Text(2));
+        std::string exclude = AsciiLower(Text(2));
         if (exclude == "yes" || exclude == "true" || exclude == "1")
             rule.exclude = true;
         else if (!exclude.empty() && exclude != "no" && exclude != "false" && exclude != "0")
             throw CInputError(Where(line) + ": exclude is \"" + std::string(Text(2)) + "\", not yes or no");
-        std::string partisan = Lower(Text(3));
+        std::string partisan = AsciiLower(Text(3));
         if (partisan == "dem" || partisan == "d" || partisan == "democrat" || partisan == "democratic")
             rule.partisan = kDemocrat;
         else if (partisan == "rep" || partisan == "r" || partisan == "republican")
