@@ -72,17 +72,15 @@ void CCsvTable::Rethrow()
 void CCsvTable::OnField(void* field, size_t length, void* self)
 {
     auto* table = static_cast<CCsvTable*>(self);
-    if (table->m_error)
-        return;
     size_t index = table->m_field++;
-    if (!table->m_header)
-    {
-        table->m_headerNames.emplace_back(static_cast<const char*>(field), length);
-    }
-    else if (index < table->m_kept.size() && table->m_kept[index])
+    if (index < table->m_kept.size() && table->m_kept[index]) // the header read: a column asked for
     {
         table->m_fields[index] = {table->m_row.size(), length};
         table->m_row.append(static_cast<const char*>(field), length);
+    }
+    else if (!table->m_header && !table->m_error)
+    {
+        table->m_headerNames.emplace_back(static_cast<const char*>(field), length);
     }
 }
 
@@ -180,6 +178,9 @@ std::string AsciiLower(std::string_view text)
 
 std::string_view Trimmed(std::string_view text)
 {
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    if (text.empty() || (!isSpace(text.front()) && !isSpace(text.back()))) // most fields: nothing to take off
+        return text;
     const char* space = " \t\r\n";
     size_t first = text.find_first_not_of(space);
     if (first == std::string_view::npos)
