@@ -3,6 +3,7 @@
 #include <csv.h>
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace feed
@@ -152,18 +153,30 @@ std::vector<int> CCsvTable::FindColumns(const std::vector<SColumn>& columns, lon
 
 bool ParseDecimal(std::string_view text, double& value)
 {
-    bool digits = false, point = false;
+    bool point = false;
+    int digits = 0, decimals = 0;
+    uint64_t mantissa = 0;
     for (char c : text)
     {
         if (c >= '0' && c <= '9')
-            digits = true;
+        {
+            mantissa = mantissa * 10 + (uint64_t)(c - '0');
+            ++digits;
+            decimals += point;
+        }
         else if (c == '.' && !point)
             point = true;
         else
             return false;
     }
-    if (!digits)
+    if (digits == 0)
         return false;
+    if (digits <= 15) // both exact doubles, and a division rounds correctly: the nearest double
+    {
+        static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        value = (double)mantissa / kPowers[decimals];
+        return true;
+    }
     auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }

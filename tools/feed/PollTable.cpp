@@ -97,35 +97,43 @@ struct SIndex
     std::unordered_map<std::string, uint32_t> candidates; // folded
 };
 
-// The last few texts of a column and what they were found to be: rows repeat them, so most
-// rows need no lookup.
-template <typename T, size_t N>
-class CRecent
+// The texts of a column met lately and what they were found to be, one per slot of a small
+// table by their hash: rows repeat their pollster, state, dates and candidates, so most rows
+// need no lookup and no parse.
+template <typename T, size_t N = 64>
+class CTextCache
 {
 public:
     const T* Find(std::string_view text) const
     {
-        for (size_t i = 0; i < m_count; ++i)
-        {
-            if (m_texts[i] == text)
-                return &m_values[i];
-        }
-        return nullptr;
+        const SEntry& entry = m_entries[Slot(text)];
+        return entry.used && entry.text == text ? &entry.value : nullptr;
     }
     const T& Add(std::string_view text, const T& value)
     {
-        size_t at = m_next++ % N;
-        m_texts[at].assign(text);
-        m_values[at] = value;
-        m_count = m_count < N ? m_count + 1 : N;
-        return m_values[at];
+        SEntry& entry = m_entries[Slot(text)];
+        entry.text.assign(text);
+        entry.value = value;
+        entry.used = true;
+        return entry.value;
     }
 
 private:
-    std::string m_texts[N];
-    T m_values[N];
-    size_t m_count = 0;
-    size_t m_next = 0;
+    static size_t Slot(std::string_view text)
+    {
+        uint32_t hash = 2166136261u; // FNV-1a
+        for (char c : text)
+            hash = (hash ^ (unsigned char)c) * 16777619u;
+        return hash % N;
+    }
+
+    struct SEntry
+    {
+        std::string text;
+        T value{};
+        bool used = false;
+    };
+    SEntry m_entries[N];
 };
 
 enum EColumn
@@ -198,20 +206,16 @@ private:
         return (int32_t)std::lround(value);
     }
 
-    // Dates repeat row after row: the last one read is kept per column.
     int32_t Date(int column, long line)
     {
-        SDateCache& cache = m_dates[column == kStartDate ? 0 : 1];
         std::string_view text = Text(column);
-        if (!cache.text.empty() && text == cache.text)
-            return cache.day;
+        if (const int32_t* known = m_dates.Find(text))
+            return *known;
         Day day = 0;
         if (!ParseDate(std::string(text), day))
             throw CInputError(Where(line) + ": the " + Header(column) + " \"" + Raw(column) +
                               "\" is not a date (YYYY-MM-DD or M/D/YY)");
-        cache.text.assign(text);
-        cache.day = (int32_t)day;
-        return cache.day;
+        return m_dates.Add(text, (int32_t)day);
     }
 
     std::string_view Id(int column, long line) const
@@ -438,24 +442,18 @@ private:
         }
     }
 
-    struct SDateCache
-    {
-        std::string text;
-        int32_t day = 0;
-    };
-
     uint16_t m_table;
     const std::string (&m_given)[2]; // the sides' names as given
     const std::string (&m_sides)[2]; // folded
     SPollTable& m_result;
     SIndex& m_index;
     std::vector<int> m_columns;
-    SDateCache m_dates[2];
+    CTextCache<int32_t> m_dates; // both date columns
     uint32_t m_lastPoll = kNone; // of this table
-    CRecent<uint32_t, 2> m_recentPlaces;
-    CRecent<uint32_t, 2> m_recentPollsters;
-    CRecent<uint16_t, 2> m_recentPopulations;
-    CRecent<SIndex::SMatch, 4> m_recentCandidates;
+    CTextCache<uint32_t> m_recentPlaces;
+    CTextCache<uint32_t> m_recentPollsters;
+    CTextCache<uint16_t> m_recentPopulations;
+    CTextCache<SIndex::SMatch> m_recentCandidates;
 };
 
 } // namespace
