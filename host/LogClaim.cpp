@@ -25,7 +25,7 @@ std::string Numbered(const std::string& path, int number)
 // the engine writing the file through a handle of its own.
 bool Claim(const std::string& path, HANDLE* claim)
 {
-    Simple::WideText wide = Simple::WideFromUtf8(path.c_str());
+    std::basic_string<WCHAR> wide = WideFromUtf8(path.c_str());
     if (wide.empty())
         return false;
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -1,4 +1,5 @@
 // Start-up: the six application-data paths, then the map at the window's size.
+#include "host/ApplicationFiles.h"
 #include "host/HostState.h"
 #include "host/LogClaim.h"
 #include "host/StartupReport.h"
@@ -14,11 +15,9 @@
 namespace
 {
 
-// Relative to the user's application-data folder, in the order CreateMap takes them.
-const WCHAR* const kAppDataFiles[] = {
-    TEXT("Quillmere/Votescape/plugins.cfg"),   TEXT("Quillmere/Votescape/ogre.cfg"),
-    TEXT("Quillmere/Votescape/Votescape.log"), TEXT("Quillmere/Votescape/resources.cfg"),
-    TEXT("Quillmere/Votescape/Votescape.xml"), TEXT("Quillmere/Votescape/VotescapePoint.xml"),
+// In the application-data folder's product folder, in the order CreateMap takes them.
+const char* const kAppDataFiles[] = {
+    "plugins.cfg", "ogre.cfg", "Votescape.log", "resources.cfg", "Votescape.xml", "VotescapePoint.xml",
 };
 const int kFileCount = sizeof(kAppDataFiles) / sizeof(kAppDataFiles[0]);
 const int kLogFileIndex = 2;
@@ -40,7 +39,8 @@ void StartMap(HWND window)
     Simple::SWString paths[kFileCount];
     for (int i = 0; i < kFileCount; ++i)
     {
-        HRESULT result = Simple::GetSpecialFolderPath(CSIDL_APPDATA, kAppDataFiles[i], false, paths[i]);
+        HRESULT result = Simple::GetSpecialFolderPath(CSIDL_APPDATA, ApplicationFilePath(kAppDataFiles[i]).c_str(),
+                                                      false, paths[i]);
         if (FAILED(result))
         {
             // No log file without the folder: the report goes to standard error only.
@@ -53,7 +53,7 @@ void StartMap(HWND window)
     // user Łukasz, a folder in Cyrillic) keeps its characters.
     std::string narrow[kFileCount];
     for (int i = 0; i < kFileCount; ++i)
-        narrow[i] = Simple::Utf8FromWide(paths[i]);
+        narrow[i] = Utf8FromWide(paths[i]);
     // Savers running side by side (one per monitor) each keep a whole log of their own.
     narrow[kLogFileIndex] = ClaimLogFile(narrow[kLogFileIndex]);
 

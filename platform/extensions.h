@@ -11,6 +11,22 @@
 
 #include <string>
 
+// UTF-16 and UTF-8, the forms of every wide and narrow string of the system, in both
+// directions. Ill-formed UTF-8 gives the empty text: as a path it would name another file.
+// An unpaired surrogate becomes U+FFFD. Any thread.
+std::basic_string<WCHAR> WideFromUtf8(const char* text);
+std::string Utf8FromWide(const WCHAR* text);
+
+// Writes a whole file so that no reader ever sees half of it: the bytes go to a new file
+// beside it, under a name no other process or call uses, are flushed to the disk, and that
+// file is then renamed to path. With WRITE_REPLACE_EXISTING it takes the place of a file
+// that is there; without, the call fails (ERROR_ALREADY_EXISTS) when path exists, so that a
+// file that appeared meanwhile is never overwritten. path is UTF-8. On failure: FALSE, no
+// file of the call left behind, the last error set, and why in words in *why when given.
+// Any thread.
+#define WRITE_REPLACE_EXISTING 0x1
+BOOL WriteFileAtomically(const char* path, const void* bytes, size_t size, DWORD flags, std::string* why);
+
 // The value scene set-up hands the engine as "externalWindowHandle": the native window the
 // engine renders into. On Windows the HWND itself (window handles keep their value in 32
 // bits, shared with 32-bit processes); on X11 the X window id. 0 for a window that does not
@@ -41,3 +57,28 @@ const char* ApplicationDataFolderFailure(HRESULT result);
 // else (no short names on that volume) the path as it stands, so that the engine's complaint
 // names the real file. Any thread.
 std::string EngineFilePath(const char* path);
+
+// The separator of the paths this platform writes: '\' on Windows, '/' on POSIX. Paths are
+// read with either.
+#if defined(_WIN32)
+const WCHAR PATH_SEPARATOR = L'\\';
+#else
+const WCHAR PATH_SEPARATOR = u'/';
+#endif
+
+// Supplied by the system: the files the framework puts in the user's application-data folder
+// before the saver window exists (what an installer does on Windows), from the defaults in
+// the program's media folder. Called once, on the main thread.
+struct SCREENSAVERFILE
+{
+    const char* source; // below the media folder, parts joined by '/': "config/plugins.cfg"
+    const char* target; // its name in the application-data folder: "plugins.cfg"
+    BOOL fillFolders;   // a template: @PLUGIN_DIR@ and @MEDIA_DIR@ become those folders
+};
+struct SCREENSAVERFILES
+{
+    const char* folder; // the maker's and the product's folder there, parts joined by '/'
+    const SCREENSAVERFILE* files;
+    int count;
+};
+const SCREENSAVERFILES* WINAPI ScreenSaverApplicationFiles();

@@ -141,6 +141,7 @@ std::FILE* _wfopen(LPCWSTR path, LPCWSTR mode);
 #define CP_ACP 0
 #define CP_THREAD_ACP 3
 #define CP_UTF8 65001
+#define MB_ERR_INVALID_CHARS 0x00000008
 
 // UTF-16 to the narrow code page, which is UTF-8 for every code page on this platform.
 // Behaves as the namesake for the arguments the system passes: a length of -1 converts up to
@@ -150,6 +151,7 @@ std::FILE* _wfopen(LPCWSTR path, LPCWSTR mode);
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR narrow,
                         int narrowSize, LPCSTR defaultChar, BOOL* usedDefaultChar);
 
-// UTF-8 to UTF-16, the reverse of the above. Any thread.
+// UTF-8 to UTF-16, the reverse of the above; with MB_ERR_INVALID_CHARS, ill-formed UTF-8
+// fails (0, ERROR_NO_UNICODE_TRANSLATION) instead of becoming U+FFFD. Any thread.
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR narrow, int narrowLength, LPWSTR wide,
                         int wideSize);

@@ -206,6 +206,12 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 // SW_HIDE unmaps the window; every other command maps it. Returns whether it was visible
 // before. A borrowed window is never mapped or unmapped. Any thread.
 BOOL ShowWindow(HWND window, int command);
+// Whether the window has WS_VISIBLE. Any thread.
+BOOL IsWindowVisible(HWND window);
+// Gives the window the keyboard focus (raised on the display). A window that is not visible,
+// a borrowed one or a child gives FALSE. When another program's window takes the focus from
+// it later, the window gets WM_ACTIVATEAPP with wParam FALSE. Any thread.
+BOOL SetForegroundWindow(HWND window);
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
 #define SW_SHOW 5

@@ -10,8 +10,8 @@ void ShowErrorBox(const char* text, const char* caption)
 {
     if (fChildPreview)
         return;
-    WideText wideText = WideFromUtf8(text);
-    WideText wideCaption = WideFromUtf8(caption);
+    std::basic_string<WCHAR> wideText = WideFromUtf8(text);
+    std::basic_string<WCHAR> wideCaption = WideFromUtf8(caption);
     MessageBoxW(hMainWindow, wideText.c_str(), wideCaption.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
 }
 

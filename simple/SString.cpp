@@ -303,7 +303,7 @@ bool SWString::Append(WCHAR character)
 
 namespace
 {
-const WCHAR kSeparator = u'/';
+const WCHAR kSeparator = PATH_SEPARATOR; // the platform's own: what a user reads in a message
 }
 
 bool IsPathSeparator(WCHAR c)

@@ -18,17 +18,6 @@ std::string FromEnvironment(const char* variable)
     return text ? std::string(text) : std::string();
 }
 
-std::string ToUtf8(const WCHAR* wide)
-{
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1)
-        return std::string();
-    std::string narrow(size_t(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, &narrow[0], bytes, nullptr, nullptr);
-    narrow.resize(size_t(bytes - 1));
-    return narrow;
-}
-
 std::string FromRegistry(LPCWSTR value)
 {
     DWORD bytes = 0;
@@ -40,7 +29,7 @@ std::string FromRegistry(LPCWSTR value)
         DWORD size = DWORD(text.size() * sizeof(WCHAR));
         status = RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, value, RRF_RT_REG_SZ, nullptr, text.data(), &size);
         if (status == ERROR_SUCCESS)
-            return ToUtf8(text.data());
+            return Utf8FromWide(text.data());
         if (status == ERROR_MORE_DATA)
         {
             bytes = size;

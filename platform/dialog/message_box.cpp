@@ -25,6 +25,8 @@ namespace
 
 std::atomic<bool> g_allowed{false};
 std::atomic<bool> g_silenced{false};
+MessageBoxInputFilter g_inputFilter = nullptr;
+HWND (*g_backdrop)() = nullptr;
 
 const int kMargin = 16;
 const int kButtonWidth = 80;
@@ -170,8 +172,12 @@ void RunBox(const char* text, const char* caption)
                       height - kMargin};
     int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
 
+    HWND backdrop = g_backdrop ? g_backdrop() : nullptr;
+    if (backdrop && !IsWindowVisible(backdrop))
+        ShowWindow(backdrop, SW_SHOW);
+
     t_boxes.push_back(&box);
-    std::u16string title = ToUtf16(caption ? caption : "Error");
+    std::u16string title = WideFromUtf8(caption ? caption : "Error");
     box.window = CreateWindowExW(WS_EX_TOPMOST, kBoxClass, title.c_str(), WS_POPUP | WS_CAPTION | WS_VISIBLE, x, y,
                                  width, height, nullptr, nullptr, nullptr, nullptr);
     if (box.window)
@@ -190,6 +196,8 @@ void RunBox(const char* text, const char* caption)
             }
             if (got < 0)
                 break;
+            if (g_inputFilter && g_inputFilter(message))
+                break;
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
@@ -205,6 +213,16 @@ void RunBox(const char* text, const char* caption)
 void SetMessageBoxWindowsAllowed(bool allowed)
 {
     g_allowed.store(allowed);
+}
+
+void SetMessageBoxInputFilter(MessageBoxInputFilter filter)
+{
+    g_inputFilter = filter;
+}
+
+void SetMessageBoxBackdrop(HWND (*backdrop)())
+{
+    g_backdrop = backdrop;
 }
 
 void SilenceMessageBoxes()
@@ -237,17 +255,6 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT)
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
-    auto narrow = [](LPCWSTR wide) {
-        std::string out;
-        int size = wide ? WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr) : 0;
-        if (size > 1)
-        {
-            out.assign(size_t(size), '\0');
-            WideCharToMultiByte(CP_UTF8, 0, wide, -1, &out[0], size, nullptr, nullptr);
-            out.resize(size_t(size) - 1);
-        }
-        return out;
-    };
-    std::string narrowText = narrow(text), narrowCaption = narrow(caption);
+    std::string narrowText = Utf8FromWide(text), narrowCaption = Utf8FromWide(caption);
     return MessageBoxA(owner, text ? narrowText.c_str() : nullptr, caption ? narrowCaption.c_str() : nullptr, type);
 }

@@ -1,6 +1,8 @@
 // Internal to the platform layer: when MessageBoxA may show a window.
 #pragma once
 
+#include "platform/win_user.h"
+
 namespace platform
 {
 
@@ -22,5 +24,16 @@ namespace platform
 // Closes the message boxes the calling thread shows, innermost first, as if OK was pressed
 // (the framework does so when it is told to stop).
 void CloseMessageBoxes();
+
+// Reads each message of a box's loop before the box does; when it returns true the box
+// closes at once, as if OK was pressed, and the message goes no further (the framework ends
+// a full-screen saver on input in its boxes). Null for none. Main thread, before any box.
+typedef bool (*MessageBoxInputFilter)(const MSG& message);
+void SetMessageBoxInputFilter(MessageBoxInputFilter filter);
+
+// The window a box shows above: when it is not yet visible (a box while it is being created)
+// it is shown first, so that a box in a full-screen saver's set-up sits over the window that
+// covers the screen. Null (or a function giving null) for none. Main thread, before any box.
+void SetMessageBoxBackdrop(HWND (*backdrop)());
 
 } // namespace platform

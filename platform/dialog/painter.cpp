@@ -50,7 +50,7 @@ std::string TextOf(HWND window)
 {
     std::lock_guard<std::mutex> guard(WindowLock());
     Window* target = LookupLocked(window);
-    return target ? ToUtf8(target->text) : std::string();
+    return target ? Utf8FromWide(target->text.c_str()) : std::string();
 }
 
 RECT Inset(const RECT& r, int by)

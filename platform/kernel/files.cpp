@@ -7,7 +7,9 @@
 #include "platform/extensions.h"
 #include "platform/win_kernel.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -23,13 +25,7 @@ bool ToNativePath(LPCWSTR path, std::string& out)
 {
     if (!path)
         return false;
-    int size = WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0)
-        return false;
-    out.assign(size_t(size), '\0');
-    if (WideCharToMultiByte(CP_UTF8, 0, path, -1, &out[0], size, nullptr, nullptr) != size)
-        return false;
-    out.resize(size_t(size) - 1);
+    out = Utf8FromWide(path);
     for (char& c : out)
         if (c == '\\')
             c = '/';
@@ -205,6 +201,64 @@ std::FILE* _wfopen(LPCWSTR path, LPCWSTR mode)
     for (LPCWSTR c = mode; *c; ++c)
         narrowMode += char(*c); // "r", "wb", "a+": ASCII
     return std::fopen(native.c_str(), narrowMode.c_str());
+}
+
+namespace
+{
+
+bool WriteAll(int fd, const void* bytes, size_t size)
+{
+    const char* at = static_cast<const char*>(bytes);
+    while (size > 0)
+    {
+        ssize_t n = write(fd, at, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+BOOL FailWrite(const std::string& step, const std::string& path, int error, std::string* why)
+{
+    SetLastError(ErrorFromErrno(error, path));
+    if (why)
+        *why = "cannot " + step + " " + path + ": " + std::strerror(error);
+    return FALSE;
+}
+
+} // namespace
+
+// The new file is linked into place when nothing may be replaced: link() fails when the name
+// is taken, where rename() would overwrite.
+BOOL WriteFileAtomically(const char* path, const void* bytes, size_t size, DWORD flags, std::string* why)
+{
+    static std::atomic<unsigned> calls{0};
+    std::string native = path ? path : "";
+    if (native.empty())
+        return FailWrite("write", native, ENOENT, why);
+    std::string temporary =
+        native + ".tmp-" + std::to_string(long(getpid())) + "-" + std::to_string(calls.fetch_add(1));
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return FailWrite("create", temporary, errno, why);
+    bool written = WriteAll(fd, bytes, size) && fsync(fd) == 0;
+    int error = errno;
+    written = close(fd) == 0 && written;
+    if (!written)
+    {
+        unlink(temporary.c_str());
+        return FailWrite("write", temporary, error, why);
+    }
+    bool placed = (flags & WRITE_REPLACE_EXISTING) ? rename(temporary.c_str(), native.c_str()) == 0
+                                                   : link(temporary.c_str(), native.c_str()) == 0;
+    error = errno;
+    if (!placed || !(flags & WRITE_REPLACE_EXISTING))
+        unlink(temporary.c_str());
+    return placed ? TRUE : FailWrite("put in place", native, error, why);
 }
 
 std::string EngineFilePath(const char* path)

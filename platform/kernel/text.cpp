@@ -1,7 +1,8 @@
 // UTF-16 <-> UTF-8 conversion behind WideCharToMultiByte and MultiByteToWideChar. Every code
 // page the system names (CP_ACP, CP_THREAD_ACP, CP_UTF8) is UTF-8 here. Ill-formed input is
 // never an error: an unpaired surrogate or an invalid UTF-8 sequence becomes U+FFFD, as the
-// namesakes do without MB_ERR_INVALID_CHARS.
+// namesakes do without MB_ERR_INVALID_CHARS; with it, ill-formed UTF-8 fails with
+// ERROR_NO_UNICODE_TRANSLATION.
 #include "platform/win_kernel.h"
 
 #ifndef ERROR_INSUFFICIENT_BUFFER
@@ -57,9 +58,9 @@ int EncodeUtf8(char32_t cp, char* out)
 }
 
 // Reads one code point from UTF-8 at text[i], advancing i. An ill-formed sequence yields
-// U+FFFD and consumes its maximal well-formed prefix (at least one byte), so decoding
-// resumes at the first byte that broke it.
-char32_t NextFromUtf8(const unsigned char* text, int length, int& i)
+// U+FFFD, clears valid, and consumes its maximal well-formed prefix (at least one byte), so
+// decoding resumes at the first byte that broke it.
+char32_t NextFromUtf8(const unsigned char* text, int length, int& i, bool& valid)
 {
     unsigned char lead = text[i++];
     if (lead < 0x80)
@@ -93,18 +94,20 @@ char32_t NextFromUtf8(const unsigned char* text, int length, int& i)
     }
     else
     {
+        valid = false;
         return kReplacement;
     }
 
     for (int k = 0; k < extra; ++k)
     {
-        if (i >= length)
-            return kReplacement;
-        unsigned char next = text[i];
         unsigned char lo = k == 0 ? low : 0x80;
         unsigned char hi = k == 0 ? high : 0xBF;
-        if (next < lo || next > hi)
+        if (i >= length || text[i] < lo || text[i] > hi)
+        {
+            valid = false;
             return kReplacement;
+        }
+        unsigned char next = text[i];
         cp = (cp << 6) | (next & 0x3F);
         ++i;
     }
@@ -164,7 +167,8 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR narrow, int narrowLength, LPWSTR wide,
                         int wideSize)
 {
-    if (!IsKnownCodePage(codePage) || flags != 0 || !narrow || narrowLength == 0 || narrowLength < -1 ||
+    if (!IsKnownCodePage(codePage) || (flags & ~DWORD(MB_ERR_INVALID_CHARS)) != 0 || !narrow || narrowLength == 0 ||
+        narrowLength < -1 ||
         wideSize < 0 || (wideSize > 0 && !wide))
     {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -176,7 +180,13 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR narrow, int narrowLen
     int written = 0;
     for (int i = 0; i < length;)
     {
-        char32_t cp = NextFromUtf8(bytes, length, i);
+        bool valid = true;
+        char32_t cp = NextFromUtf8(bytes, length, i, valid);
+        if (!valid && (flags & MB_ERR_INVALID_CHARS))
+        {
+            SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+            return 0;
+        }
         WCHAR units[2];
         int n = 1;
         if (cp >= 0x10000)

@@ -274,13 +274,27 @@ bool ParseWindowId(const std::string& text, bool hex, unsigned long* id)
     return true;
 }
 
+int ConfigurationExitStatus(long long dialogResult)
+{
+    return dialogResult == -1 ? 1 : int(dialogResult);
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, Conventions conventions)
 {
     return CParser(arguments, conventions).Parse();
 }
 
-std::string UsageText()
+std::string UsageText(Conventions conventions)
 {
+    if (conventions == Conventions::Windows)
+        return "Usage: votescape.scr [/s | /c [HWND] | /p HWND | /a]\n"
+               "\n"
+               "  /s                 show the saver on the whole screen\n"
+               "  /c, /c HWND        show the settings (also with no switch at all)\n"
+               "  /p HWND, /p:HWND   draw into that window, the preview of the settings\n"
+               "  /a                 set a password (old Windows versions): nothing to do\n"
+               "\n"
+               "Switches take / or - in either case.\n";
     return "Usage: votescape [-window | -fullscreen | -root | -window-id ID] [-fps | -no-fps]\n"
            "                 [-delay MICROSECONDS] [-server HOST[:PORT] | -server URL]\n"
            "                 [-refresh MINUTES]\n"

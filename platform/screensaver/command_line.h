@@ -68,9 +68,14 @@ const long kMaxRefresh = 1000000;
 // brought to the nearest one. Any thread.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, Conventions conventions);
 
-// The usage text printed by --help (standard output) and after an error (standard error).
-// Any thread.
-std::string UsageText();
+// The usage text of a convention: printed by --help (standard output) and after an error
+// (standard error, or a box on Windows). Any thread.
+std::string UsageText(Conventions conventions);
+
+// The exit status of a run of the configuration dialog (/c): the dialog's result, as the
+// Windows framework ends the process with it (the system's dialog ends with 1, for OK and
+// Cancel alike); 1 when the dialog could not be shown (a result of -1). Any thread.
+int ConfigurationExitStatus(long long dialogResult);
 
 // A window id: decimal, or with hex also hexadecimal with 0x; false for anything else, for
 // 0 and for values past 32 bits (window handles and X ids both fit in 32 bits). Any thread.

@@ -1,12 +1,19 @@
 // First-run seeding of the application-data folder: what an installer does on Windows, the
-// same rules on both builds. Missing engine configuration files and data documents are
-// created from the defaults in the program's media folder; a file that is there (even a
-// broken link) is never touched, except an engine file exactly as seeding wrote it for a
-// folder that is gone (the first run was from a build tree since removed, from a prefix or
-// a folder since moved): that one is written again for these folders. Plain C++; each
-// platform gives the file system (ISeedingFiles) and the folders.
+// same rules on both builds. The system names the files (ScreenSaverApplicationFiles); those
+// missing are created from the defaults in the program's media folder. A file that is there
+// (even a broken link) is kept, except in two cases where it is seeding's own work:
+// - an unchanged copy of what an earlier version put there (known by the content hash that
+//   seeding records beside the files, in kSeedingRecord) is replaced by this version's copy;
+// - an engine file exactly as seeding wrote it for a folder that is gone (the first run was
+//   from a build tree since removed, from a prefix or a folder since moved) is written again
+//   for these folders.
+// A file the user changed is kept, and the report says so when this version ships another
+// copy. Plain C++; each platform gives the file system (ISeedingFiles) and the folders.
 #pragma once
 
+#include "platform/screensaver/command_line.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,10 +43,8 @@ public:
     // folder + the relative path, with the platform's separators.
     virtual std::string Path(const std::string& folder, const std::string& relative) = 0;
     virtual EEntry Entry(const std::string& path) = 0;
-    // Whether a folder named as the engine's files name it exists.
-    virtual bool IsFolder(const std::string& engineText) = 0;
-    // The folder as the engine's files must name it.
-    virtual std::string EngineText(const std::string& folder) = 0;
+    // Whether a folder of that name exists, as the engine's files name it.
+    virtual bool IsFolder(const std::string& path) = 0;
     // Makes the folder with its parents; true when it is there.
     virtual bool MakeFolders(const std::string& path) = 0;
     virtual bool Read(const std::string& path, std::string* contents) = 0;
@@ -54,26 +59,49 @@ public:
 // This platform's file system. Any thread.
 ISeedingFiles& PlatformSeedingFiles();
 
+// One file to seed, as the system names it.
+struct SeedingFile
+{
+    std::string source; // below the media folder, parts joined by '/'
+    std::string target; // its name in the data folder
+    bool substitute;    // a template: @PLUGIN_DIR@ and @MEDIA_DIR@ are filled in
+};
+
 struct SeedingFolders
 {
-    std::string media;   // the defaults: config/*.cfg templates, data/*.xml
+    std::string media;   // the defaults
     std::string data;    // the application-data folder to fill
     std::string plugins; // the engine's plug-in folder, for @PLUGIN_DIR@
 };
 
+// The folders of this program and user: the media folder, the application-data folder with
+// product (the system's "Maker/Product", parts joined by '/') below it, and the engine's
+// plug-in folder. A folder that cannot be found is empty. Each platform defines it. Any thread.
+SeedingFolders DefaultSeedingFolders(const std::string& product);
+
 struct SeedingReport
 {
     int written = 0;                // files written, or written again
-    std::vector<std::string> notes; // what went wrong or was renewed, a line each
+    std::vector<std::string> notes; // what went wrong, was renewed or kept, a line each
 };
 
-// Creates the data folder with its parents and every missing file: plugins.cfg, ogre.cfg and
-// resources.cfg from media/config with @PLUGIN_DIR@ and @MEDIA_DIR@ replaced, Votescape.xml
-// and VotescapePoint.xml copied from media/data. A problem with one file (a missing default,
-// a file that cannot be written) is noted and the others are still done; a file the user
-// changed is kept, and the folders it names that do not exist are noted. Main thread,
-// before the saver window exists.
-SeedingReport SeedApplicationData(ISeedingFiles& files, const SeedingFolders& folders);
+// The record of what seeding wrote, in the data folder: a line per file, "<hash> <name>".
+extern const char kSeedingRecord[];
+
+// The content hash of the record (64-bit FNV-1a, in 16 hexadecimal digits). Any thread.
+std::string ContentHash(const std::string& contents);
+
+// Whether the saver seeds in this mode: whenever it is about to show the map (full screen,
+// a preview, a window of its own or a borrowed one); never for the configuration dialog or
+// the password switch, which show no map. Any thread.
+bool SeedsInMode(SaverMode mode);
+
+// Creates the data folder with its parents and every missing file of the list, and renews
+// the files seeding put there before, by the rules above. A problem with one file (a missing
+// default, a file that cannot be written) is noted and the others are still done. Main
+// thread, before the saver window exists.
+SeedingReport SeedApplicationData(ISeedingFiles& files, const SeedingFolders& folders,
+                                  const std::vector<SeedingFile>& list);
 
 // The notes on standard error, each as "votescape: <note>", where both builds report them.
 // Any thread.

@@ -20,6 +20,15 @@ class CDisplayEvents : public x11::IEventSink
 public:
     void Message(unsigned long native, UINT message, WPARAM wParam, LPARAM lParam, POINT screen) override
     {
+        if (message == WM_ACTIVATEAPP)
+        {
+            // Only another program's window takes the foreground: not one of ours (a box),
+            // nor no window at all (the focus falling back as a window goes).
+            unsigned long focus = (unsigned long)lParam;
+            if (focus <= 1 || FindByNative(focus))
+                return;
+            lParam = 0;
+        }
         HWND window = nullptr;
         std::shared_ptr<ThreadQueue> queue = OwnerOf(native, &window);
         if (queue)

@@ -93,6 +93,28 @@ BOOL ShowWindow(HWND window, int command)
     return wasVisible ? TRUE : FALSE;
 }
 
+BOOL IsWindowVisible(HWND window)
+{
+    std::lock_guard<std::mutex> guard(WindowLock());
+    Window* target = LookupLocked(window);
+    return target && (target->style & WS_VISIBLE) ? TRUE : FALSE;
+}
+
+BOOL SetForegroundWindow(HWND window)
+{
+    unsigned long native = 0;
+    {
+        std::lock_guard<std::mutex> guard(WindowLock());
+        Window* target = LookupLocked(window);
+        if (target && !target->borrowed && !target->parent && (target->style & WS_VISIBLE))
+            native = target->native;
+    }
+    if (!native)
+        return FALSE;
+    x11::FocusNativeWindow(native);
+    return TRUE;
+}
+
 BOOL SetWindowTextW(HWND window, LPCWSTR text)
 {
     if (!IsWindow(window) || window == GetDesktopWindow())
@@ -105,7 +127,7 @@ BOOL SetWindowTextW(HWND window, LPCWSTR text)
 
 BOOL SetWindowTextA(HWND window, LPCSTR text)
 {
-    std::u16string wide = ToUtf16(text);
+    std::u16string wide = WideFromUtf8(text);
     return SetWindowTextW(window, text ? wide.c_str() : nullptr);
 }
 

@@ -129,7 +129,9 @@ HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, 
     window->ownerThread = GetCurrentThreadId();
     window->queue = CurrentQueue();
     window->parent = child ? parent : nullptr; // a non-child with a parent is an owned top-level window
-    window->style = style;
+    // WS_VISIBLE comes with the showing after WM_CREATE, as on Windows (a borrowed window is
+    // shown by its owner).
+    window->style = borrowedNative ? style : style & ~DWORD(WS_VISIBLE);
     window->exStyle = exStyle;
     window->rect = RECT{x, y, x + width, y + height};
     if (borrowedNative)
@@ -168,9 +170,9 @@ HWND CreateWindowInternal(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, 
     }
     if (!IsWindow(handle))
         return nullptr; // destroyed while it was being created
-    // Shown after WM_CREATE, as on Windows.
-    if ((style & WS_VISIBLE) && window->native && !borrowedNative)
-        x11::ShowNativeWindow(window->native, true);
+    // Shown after WM_CREATE, as on Windows, unless it was shown during it.
+    if ((style & WS_VISIBLE) && !borrowedNative)
+        ShowWindow(handle, SW_SHOW);
     return handle;
 }
 

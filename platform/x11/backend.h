@@ -27,7 +27,8 @@ class IEventSink
 public:
     // A window message for the window wrapping the X window: keys, buttons, motion, or
     // WM_CLOSE (the window manager's close button, or a borrowed window destroyed by its
-    // owner). screen is the pointer's place on the screen, (0, 0) for WM_CLOSE.
+    // owner), or WM_ACTIVATEAPP (FALSE) with the X window that has the keyboard now in
+    // lParam. screen is the pointer's place on the screen, (0, 0) for the last two.
     virtual void Message(unsigned long window, UINT message, WPARAM wParam, LPARAM lParam, POINT screen) = 0;
     // The window needs painting.
     virtual void Exposed(unsigned long window) = 0;
@@ -83,6 +84,8 @@ bool WatchedWindowDestroyed();
 // Stops listening to a borrowed window; the window itself is left alone.
 void ReleaseBorrowedWindow(unsigned long window);
 void ShowNativeWindow(unsigned long window, bool show);
+// Gives the window the keyboard focus, unless it cannot take it (not viewable after all).
+void FocusNativeWindow(unsigned long window);
 void MoveNativeWindow(unsigned long window, const RECT& rect);
 void SetNativeTitle(unsigned long window, const std::u16string& title);
 // Applies an X geometry string ("WxH+X+Y", any part may be missing; negative offsets from

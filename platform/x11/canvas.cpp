@@ -292,15 +292,5 @@ void ApplyDialogHints(unsigned long native, unsigned long owner, int width, int 
     XFlush(display);
 }
 
-void FocusNativeWindow(unsigned long window)
-{
-    Display* display = TheDisplay();
-    if (!display || !window)
-        return;
-    ErrorTrap trap(display); // not viewable after all: keep the focus where it is
-    XSetInputFocus(display, ::Window(window), RevertToParent, CurrentTime);
-    trap.Failed();
-}
-
 } // namespace x11
 } // namespace platform

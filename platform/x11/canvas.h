@@ -66,8 +66,6 @@ bool WindowManagerRunning();
 // Marks the window as a modal dialog of a fixed size, over owner (0 for none), with the
 // background colour. Window thread.
 void ApplyDialogHints(unsigned long window, unsigned long owner, int width, int height, uint32_t background);
-// Gives the window the keyboard focus, unless it cannot take it (not viewable after all).
-void FocusNativeWindow(unsigned long window);
 
 } // namespace x11
 } // namespace platform

@@ -110,6 +110,18 @@ void Route(Display* display, XEvent& event, IEventSink& sink)
         sink.Message(event.xmotion.window, WM_MOUSEMOVE, MouseFlags(event.xmotion.state),
                      PackPoint(event.xmotion.x, event.xmotion.y), At(event.xmotion.x_root, event.xmotion.y_root));
         break;
+    case FocusOut:
+        // The keyboard went elsewhere; the window layer tells another program's window from
+        // one of ours. A grab, or the focus moving within the window, is no change of program.
+        if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior &&
+            event.xfocus.detail != NotifyPointer)
+        {
+            ::Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(display, &focus, &revert);
+            sink.Message(event.xfocus.window, WM_ACTIVATEAPP, FALSE, LPARAM(focus), At(0, 0));
+        }
+        break;
     case ClientMessage:
         if (event.xclient.message_type == TheAtoms().wmProtocols &&
             Atom(event.xclient.data.l[0]) == TheAtoms().wmDeleteWindow)

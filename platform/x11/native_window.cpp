@@ -20,7 +20,7 @@ namespace
 {
 
 const long kOwnEvents = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                        ButtonReleaseMask | PointerMotionMask;
+                        ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
 // A borrowed window's owner (XScreenSaver, a preview) handles its input; only one client may
 // select button presses on a window anyway.
 const long kBorrowedEvents = ExposureMask | StructureNotifyMask;
@@ -149,6 +149,16 @@ void ShowNativeWindow(unsigned long window, bool show)
     XFlush(display);
 }
 
+void FocusNativeWindow(unsigned long window)
+{
+    Display* display = TheDisplay();
+    if (!display || !window)
+        return;
+    ErrorTrap trap(display); // not viewable after all: keep the focus where it is
+    XSetInputFocus(display, ::Window(window), RevertToParent, CurrentTime);
+    trap.Failed();
+}
+
 void MoveNativeWindow(unsigned long window, const RECT& rect)
 {
     Display* display = TheDisplay();
@@ -165,7 +175,7 @@ void SetNativeTitle(unsigned long window, const std::u16string& title)
     Display* display = TheDisplay();
     if (!display)
         return;
-    std::string utf8 = ToUtf8(title);
+    std::string utf8 = Utf8FromWide(title.c_str());
     XChangeProperty(display, ::Window(window), TheAtoms().netWmName, TheAtoms().utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(utf8.c_str()), int(utf8.size()));
     XStoreName(display, ::Window(window), utf8.c_str());

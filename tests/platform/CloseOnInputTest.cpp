@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 using platform::CCloseOnInput;
 using platform::SaverInput;
 using platform::SaverMode;
@@ -74,6 +77,74 @@ TEST(CloseOnInput, ByModeAndInput)
         }
         EXPECT_EQ(closedAt, c.closesAt) << c.what;
     }
+}
+
+// The saver window's messages, as both builds' DefScreenSaverProc hand them over: which
+// input each is, and what closes a full-screen saver and a window of its own. The pointer is
+// read only for a movement, and where it is, not where the message says.
+TEST(CloseOnInput, ByMessage)
+{
+    namespace m = platform::saver_message;
+    struct SMessage
+    {
+        const char* what;
+        unsigned message;
+        uint64_t wParam;
+        bool fullScreenCloses;
+        bool windowCloses;
+    };
+    const SMessage cases[] = {
+        {"a key", m::kKeyDown, kKeyA, true, false},
+        {"Alt with a key", m::kSysKeyDown, kKeyA, true, false},
+        {"q", m::kKeyDown, platform::kKeyQ, true, true},
+        {"Escape", m::kSysKeyDown, platform::kKeyEscape, true, true},
+        {"a key going up", 0x0101, platform::kKeyEscape, false, false},
+        {"left button", m::kLeftButtonDown, 0, true, false},
+        {"right button", m::kRightButtonDown, 0, true, false},
+        {"middle button", m::kMiddleButtonDown, 0, true, false},
+        {"a button going up", 0x0202, 0, false, false},
+        {"another program took the foreground", m::kActivateApp, 0, true, false},
+        {"this program came to the foreground", m::kActivateApp, 1, false, false},
+        {"the pointer 20 pixels away", m::kMouseMove, 0, true, false},
+        {"a timer", 0x0113, 0, false, false},
+    };
+    for (const SMessage& c : cases)
+    {
+        for (SaverMode mode : {SaverMode::FullScreen, SaverMode::Window, SaverMode::Preview})
+        {
+            int reads = 0;
+            auto pointer = [&reads](long* x, long* y) {
+                ++reads;
+                *x = 120, *y = 100;
+                return true;
+            };
+            CCloseOnInput rule(mode);
+            rule.PointerAtStart(100, 100);
+            bool expected = mode == SaverMode::FullScreen ? c.fullScreenCloses
+                                                          : mode == SaverMode::Window && c.windowCloses;
+            EXPECT_EQ(rule.ClosesOn(c.message, c.wParam, pointer), expected) << c.what << ", mode " << int(mode);
+            EXPECT_EQ(reads, c.message == m::kMouseMove && mode == SaverMode::FullScreen ? 1 : 0) << c.what;
+        }
+    }
+}
+
+// Input in a box over the saver ends a full-screen saver only, and it stays asked for.
+TEST(CloseOnInput, InBoxesOnlyFullScreenEnds)
+{
+    namespace m = platform::saver_message;
+    platform::StartCloseOnInput(SaverMode::Window, nullptr);
+    EXPECT_FALSE(platform::CloseOnBoxInput(m::kKeyDown, platform::kKeyEscape, nullptr)) << "the box's own key";
+    EXPECT_FALSE(platform::BoxAskedToEnd());
+    platform::StartCloseOnInput(SaverMode::FullScreen, [](long* x, long* y) {
+        *x = 5, *y = 5;
+        return true;
+    });
+    EXPECT_FALSE(platform::CloseOnBoxInput(m::kMouseMove, 0, [](long* x, long* y) {
+        *x = 12, *y = 12;
+        return true;
+    }));
+    EXPECT_TRUE(platform::CloseOnBoxInput(m::kKeyDown, kKeyA, nullptr));
+    EXPECT_TRUE(platform::BoxAskedToEnd());
 }
 
 } // namespace

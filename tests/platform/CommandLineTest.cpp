@@ -129,7 +129,27 @@ TEST(CommandLine, OneTableForBothConventions)
         Check(c.arguments, Conventions::Windows, c.windows);
         Check(c.arguments, Conventions::WindowsAndX, c.x);
     }
-    EXPECT_NE(platform::UsageText().find("-window-id ID"), std::string::npos);
+    EXPECT_NE(platform::UsageText(Conventions::WindowsAndX).find("-window-id ID"), std::string::npos);
+}
+
+// What the process ends with after /c (the dialog's result, as the Windows framework's; the
+// system's dialog ends with 1 for OK and Cancel), and what a refused switch is answered with
+// in each convention: the switches that convention takes.
+TEST(CommandLine, DialogStatusAndUsageOfEachConvention)
+{
+    const struct
+    {
+        long long result;
+        int status;
+    } statuses[] = {{1, 1}, {0, 0}, {-1, 1}};
+    for (const auto& c : statuses)
+        EXPECT_EQ(platform::ConfigurationExitStatus(c.result), c.status) << c.result;
+
+    CommandLine refused = platform::ParseCommandLine({"/x"}, Conventions::Windows);
+    EXPECT_EQ(refused.error, "unknown option \"/x\"");
+    std::string windows = platform::UsageText(Conventions::Windows);
+    EXPECT_NE(windows.find("/p HWND"), std::string::npos) << windows;
+    EXPECT_EQ(windows.find("-window-id"), std::string::npos) << windows;
 }
 
 TEST(CommandLine, RefusesXScreenSaverOptionsWithoutTheirValue)

@@ -355,10 +355,10 @@ TEST_F(Framework, WindowOfItsOwnClosesOnQEscapeAndTheCloseButtonOnly)
     }
 }
 
-TEST_F(Framework, FullScreenClosesOnKeyClickOrAMoveBeyondTenPixels)
+TEST_F(Framework, FullScreenClosesOnKeyClickAMoveBeyondTenPixelsOrAnotherProgramInFront)
 {
-    enum class EInput { Key, Click, Move };
-    for (EInput input : {EInput::Key, EInput::Click, EInput::Move})
+    enum class EInput { Key, Click, Move, Foreground };
+    for (EInput input : {EInput::Key, EInput::Click, EInput::Move, EInput::Foreground})
     {
         Warp(DefaultRootWindow(m_x), 100, 100);
         CProbe probe({"/s"}, {});
@@ -375,11 +375,63 @@ TEST_F(Framework, FullScreenClosesOnKeyClickOrAMoveBeyondTenPixels)
             Key(window, XK_a);
         else if (input == EInput::Click)
             Click(window);
-        else
+        else if (input == EInput::Move)
             Warp(DefaultRootWindow(m_x), 100, 115);
+        else
+        {
+            Window other = ForeignWindow(); // another program's window takes the keyboard
+            XSetInputFocus(m_x, other, RevertToParent, CurrentTime);
+            XSync(m_x, False);
+        }
         EXPECT_EQ(probe.Wait(), 0) << probe.Stderr();
         EXPECT_NE(probe.Stderr().find("probe: destroy"), std::string::npos);
     }
+}
+
+// An error box during set-up sits over the black saver window that covers the screen, and the
+// first key, which the box would not take, ends the saver.
+TEST_F(Framework, FullScreenErrorBoxIsOverTheCoveredScreenAndTheFirstKeyEndsTheSaver)
+{
+    CProbe probe({"/s"}, {{"PROBE_MESSAGE_BOX", "1"}, {"VOTESCAPE_NO_DIALOGS", ""}});
+    ASSERT_FALSE(probe.WaitForLine("Probe box: set-up failed").empty()) << probe.Stderr();
+    // The box and the saver window are all there is on the screen.
+    Window box = 0, saver = 0;
+    for (int i = 0; i < 2000 && !box; ++i)
+    {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(m_x, DefaultRootWindow(m_x), &root, &parent, &children, &count);
+        std::vector<Window> viewable;
+        for (unsigned k = 0; k < count; ++k)
+        {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(m_x, children[k], &attributes) && attributes.map_state == IsViewable)
+                viewable.push_back(children[k]);
+        }
+        if (children)
+            XFree(children);
+        if (viewable.size() >= 2)
+        {
+            saver = viewable[viewable.size() - 2];
+            box = viewable.back(); // the top of the stack
+        }
+        else
+            std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_NE(box, 0u) << probe.Stderr();
+    XWindowAttributes covering, shown;
+    ASSERT_TRUE(XGetWindowAttributes(m_x, saver, &covering));
+    ASSERT_TRUE(XGetWindowAttributes(m_x, box, &shown));
+    EXPECT_EQ(covering.x, 0);
+    EXPECT_EQ(covering.y, 0);
+    EXPECT_EQ(covering.width, DisplayWidth(m_x, DefaultScreen(m_x)));
+    EXPECT_EQ(covering.height, DisplayHeight(m_x, DefaultScreen(m_x)));
+    EXPECT_LT(shown.width, covering.width);
+
+    Key(box, XK_a);
+    EXPECT_EQ(probe.Wait(), 0) << probe.Stderr();
+    std::string errors = probe.Stderr();
+    EXPECT_LT(errors.find("probe: box closed"), errors.find("probe: destroy")) << errors;
 }
 
 TEST_F(Framework, BorrowedWindowsAreDrawnIntoAtTheirSizeAndSurviveTheSaver)

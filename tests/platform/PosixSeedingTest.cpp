@@ -1,5 +1,4 @@
 // The POSIX side of first-run seeding: where it finds its folders, and links it must leave.
-#include "platform/screensaver/posix/seeding.h"
 #include "platform/screensaver/seeding.h"
 #include "tests/support/Files.h"
 
@@ -23,7 +22,8 @@ TEST(PosixSeeding, NeverOverwritesABrokenLink)
     fs::create_directories(data);
     fs::create_symlink(fs::path(temp.Path()) / "missing/resources.cfg", data / "resources.cfg");
 
-    platform::SeedApplicationData(platform::PlatformSeedingFiles(), {media, data, "/p"});
+    platform::SeedApplicationData(platform::PlatformSeedingFiles(), {media, data, "/p"},
+                                  {{"config/resources.cfg", "resources.cfg", true}});
     EXPECT_TRUE(fs::is_symlink(data / "resources.cfg"));
     EXPECT_FALSE(fs::exists(data / "resources.cfg"));
 }
@@ -35,14 +35,14 @@ TEST(PosixSeeding, FindsTheMediaFolderFromTheEnvironmentFirstAndTheDataFolderFro
     fs::path root = temp.Path(), media = root / "media";
     fs::create_directories(media);
     setenv("VOTESCAPE_MEDIA_DIR", media.c_str(), 1);
-    EXPECT_EQ(platform::FindMediaFolder(), fs::canonical(media).string());
-    unsetenv("VOTESCAPE_MEDIA_DIR");
-
     setenv("XDG_DATA_HOME", (root / "xdg").c_str(), 1);
-    EXPECT_EQ(platform::ApplicationDataFolder(), (root / "xdg/Quillmere/Votescape").string());
+    platform::SeedingFolders folders = platform::DefaultSeedingFolders("Maker/Product");
+    EXPECT_EQ(folders.media, fs::canonical(media).string());
+    EXPECT_EQ(folders.data, (root / "xdg/Maker/Product").string());
+    unsetenv("VOTESCAPE_MEDIA_DIR");
     unsetenv("XDG_DATA_HOME");
     setenv("HOME", root.c_str(), 1);
-    EXPECT_EQ(platform::ApplicationDataFolder(), (root / ".local/share/Quillmere/Votescape").string());
+    EXPECT_EQ(platform::DefaultSeedingFolders("Maker/Product").data, (root / ".local/share/Maker/Product").string());
 }
 
 } // namespace

@@ -73,5 +73,5 @@ BOOL WINAPI ProbeRegisterDialogClasses(HANDLE)
 
 int main(int argc, char** argv)
 {
-    return platform::RunScreenSaver(argc, argv, {ProbeSaverProc, ProbeConfigureDialog, ProbeRegisterDialogClasses});
+    return platform::RunScreenSaver(argc, argv, {ProbeSaverProc, ProbeConfigureDialog, ProbeRegisterDialogClasses, nullptr});
 }

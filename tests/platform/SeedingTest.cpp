@@ -19,6 +19,12 @@ void Write(const std::string& path, const std::string& text)
     support::WriteFile(path, text);
 }
 
+const std::vector<platform::SeedingFile> kFiles = {
+    {"config/plugins.cfg", "plugins.cfg", true},  {"config/ogre.cfg", "ogre.cfg", true},
+    {"config/resources.cfg", "resources.cfg", true}, {"data/Votescape.xml", "Votescape.xml", false},
+    {"data/VotescapePoint.xml", "VotescapePoint.xml", false},
+};
+
 bool Mentions(const platform::SeedingReport& report, const std::string& text)
 {
     for (const std::string& note : report.notes)
@@ -56,18 +62,22 @@ protected:
 
     platform::SeedingReport Seed(const std::string& media, const std::string& plugins)
     {
-        return platform::SeedApplicationData(platform::PlatformSeedingFiles(), {media, m_data, plugins});
+        return platform::SeedApplicationData(platform::PlatformSeedingFiles(), {media, m_data, plugins}, kFiles);
     }
     platform::SeedingReport Seed() { return Seed(m_media, m_plugins); }
 
     std::string Read(const std::string& name) { return support::ReadFile(m_data + "/" + name); }
 
-    // Files in the data folder, temporary ones included.
+    // Files in the data folder but the record, temporary ones counting 100.
     size_t Entries()
     {
         size_t entries = 0;
         for (const auto& entry : fs::directory_iterator(m_data))
-            entries += entry.path().filename().string().find(".cfg.") == std::string::npos ? 1 : 100;
+        {
+            std::string name = entry.path().filename().string();
+            if (name != platform::kSeedingRecord)
+                entries += name.find(".tmp") == std::string::npos ? 1 : 100;
+        }
         return entries;
     }
 
@@ -88,6 +98,8 @@ TEST_F(Seeding, CreatesTheFolderAndFillsThePlaceholdersOfTheTemplatesOnly)
     EXPECT_EQ(Read("Votescape.xml"), "<Votescape/>\n");
     EXPECT_EQ(Read("VotescapePoint.xml"), "<VotescapePoints @MEDIA_DIR@/>\n"); // copied as it is
     EXPECT_EQ(Entries(), 5u);                                               // no leftovers
+    EXPECT_NE(Read(platform::kSeedingRecord).find(platform::ContentHash("<Votescape/>\n") + " Votescape.xml\n"),
+              std::string::npos);
 }
 
 TEST_F(Seeding, NeverOverwritesAndAMissingDefaultIsReportedWhileTheOthersAreSeeded)
@@ -150,6 +162,41 @@ TEST_F(Seeding, RenewsOnlyItsOwnEngineFilesForAFolderThatIsGone)
     EXPECT_EQ(Read("ogre.cfg"), user);
     EXPECT_TRUE(Mentions(report, "names the folder " + m_plugins + ", which does not exist")) << Notes(report);
     EXPECT_EQ(Entries(), 5u); // no leftovers
+}
+
+// A new version ships other defaults: what seeding put there and nobody changed takes the
+// new copy; an edited file is kept and the report says so; a file seeding did not write
+// (older than the record, or the user's own) is kept without a word unless it is the new
+// copy already, which is then adopted.
+TEST_F(Seeding, UpdatesItsUnchangedCopiesAndKeepsTheEditedOnes)
+{
+    ASSERT_EQ(Seed().written, 5);
+    Write(m_data + "/VotescapePoint.xml", "<VotescapePoints edited/>\n");
+    fs::remove(m_data + "/" + platform::kSeedingRecord + std::string());
+    ASSERT_EQ(Seed().written, 0); // without the record nothing is known to be seeding's...
+    EXPECT_EQ(Read("Votescape.xml"), "<Votescape/>\n");
+    Write(m_data + "/VotescapePoint.xml", "<VotescapePoints @MEDIA_DIR@/>\n");
+    ASSERT_EQ(Seed().written, 0); // ...until a file is found equal to the default, and adopted
+
+    Write(m_data + "/ogre.cfg", "Render System=OpenGL Rendering Subsystem\nFullScreen=Yes\n");
+    Write(m_media + "/data/Votescape.xml", "<Votescape version=\"2\"/>\n");
+    Write(m_media + "/data/VotescapePoint.xml", "<VotescapePoints version=\"2\"/>\n");
+    Write(m_media + "/config/ogre.cfg", "Render System=OpenGL Rendering Subsystem\nVSync=Yes\n");
+    Write(m_media + "/config/plugins.cfg", "PluginFolder=@PLUGIN_DIR@\nPlugin=Codec_STBI\n");
+    platform::SeedingReport report = Seed();
+    EXPECT_EQ(report.written, 3) << Notes(report);
+    EXPECT_EQ(Read("plugins.cfg"), "PluginFolder=" + m_plugins + "\nPlugin=Codec_STBI\n");
+    EXPECT_EQ(Read("Votescape.xml"), "<Votescape version=\"2\"/>\n");
+    EXPECT_EQ(Read("VotescapePoint.xml"), "<VotescapePoints version=\"2\"/>\n");
+    EXPECT_TRUE(Mentions(report, "Votescape.xml was an unchanged copy of an earlier version's: replaced")) << Notes(report);
+    EXPECT_EQ(Read("ogre.cfg"), "Render System=OpenGL Rendering Subsystem\nFullScreen=Yes\n");
+    EXPECT_TRUE(Mentions(report, "ogre.cfg was changed since it was put there: kept")) << Notes(report);
+    EXPECT_EQ(Entries(), 5u);
+
+    // The next start finds everything current: nothing written, and the edit noted again.
+    report = Seed();
+    EXPECT_EQ(report.written, 0);
+    EXPECT_EQ(report.notes.size(), 1u) << Notes(report);
 }
 
 } // namespace

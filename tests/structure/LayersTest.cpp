@@ -2,7 +2,8 @@
 // structure. The system's folders include only their own layer and the ones below it, and
 // the platform only through its API headers; the engine stays above the support library;
 // inside the platform on POSIX every include runs downward and Xlib, Xft and fontconfig stay
-// in the X11 backend; the framework's shared logic includes no system header.
+// in the X11 backend; the framework's shared logic includes no system header, and the
+// system's folders none of the operating system's (<windows.h>, <unistd.h>, <X11/...>).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,6 +90,20 @@ TEST(Layers, TheSystemIncludesOnlyItsOwnLayerAndThoseBelowAndThePlatformByItsApi
             }
         }
     }
+}
+
+// The system's folders reach the operating system only through the platform's API header: a
+// system header of Windows, the C run-time's POSIX-like ones, POSIX's or X11's in them would
+// build on one platform only.
+TEST(Layers, TheSystemIncludesNoPlatformHeader)
+{
+    static const std::regex platformHeader(
+        R"(^(windows|winbase|winuser|wininet|shlobj|shellapi|commctrl|scrnsave|io|direct|process|unistd|fcntl|dlfcn|pthread|signal|poll|X11/.*|Xft/.*|fontconfig/.*|sys/.*)\.h$)",
+        std::regex::icase);
+    for (const char* layer : {"simple", "data", "scene", "host"})
+        for (const SInclude& include : IncludesBelow(layer))
+            EXPECT_FALSE(!include.quoted && std::regex_match(include.target, platformHeader))
+                << "a platform header: " << Where(include);
 }
 
 TEST(Layers, TheEngineStaysAboveTheSupportLibraryAndThePlatform)

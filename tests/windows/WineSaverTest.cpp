@@ -344,7 +344,7 @@ TEST_F(WineSaver, ConfigureShowsTheDialogAndOkClosesIt)
     EXPECT_NE(output.find("control 1028 Static"), std::string::npos) << output; // the picture
     EXPECT_NE(output.find("control 1 Button: OK\n"), std::string::npos) << output;
     EXPECT_NE(output.find("closed\n"), std::string::npos) << output;
-    EXPECT_EQ(saver.Wait(20s), 0) << saver.Stderr();
+    EXPECT_EQ(saver.Wait(20s), 1) << saver.Stderr(); // the dialog's result, as on Linux
 }
 
 // What a preview in a window of the probe left: the probe's output, a screenshot, and the

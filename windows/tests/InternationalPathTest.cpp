@@ -27,7 +27,7 @@ std::wstring Wide(const std::string& ascii)
 
 std::string Utf8(const std::wstring& wide)
 {
-    return Simple::Utf8FromWide(wide.c_str());
+    return Utf8FromWide(wide.c_str());
 }
 
 std::string ReadNarrow(const std::string& path)
@@ -107,7 +107,12 @@ TEST_F(InternationalPaths, SeedingNamesTheRealFoldersAndKnowsThemAgain)
         support::WriteFile(EngineFilePath(Utf8(media + document).c_str()), "<Votescape/>\n");
 
     const platform::SeedingFolders folders{Utf8(media), Utf8(data), Utf8(saver)};
-    platform::SeedingReport first = platform::SeedApplicationData(platform::PlatformSeedingFiles(), folders);
+    const std::vector<platform::SeedingFile> files = {
+        {"config/plugins.cfg", "plugins.cfg", true},     {"config/ogre.cfg", "ogre.cfg", true},
+        {"config/resources.cfg", "resources.cfg", true}, {"data/Votescape.xml", "Votescape.xml", false},
+        {"data/VotescapePoint.xml", "VotescapePoint.xml", false},
+    };
+    platform::SeedingReport first = platform::SeedApplicationData(platform::PlatformSeedingFiles(), folders, files);
     EXPECT_EQ(first.written, 5);
     EXPECT_TRUE(first.notes.empty()) << first.notes.front();
     std::string plugins = ReadNarrow(EngineFilePath(Utf8(data + L"\\plugins.cfg").c_str()));
@@ -115,7 +120,7 @@ TEST_F(InternationalPaths, SeedingNamesTheRealFoldersAndKnowsThemAgain)
     std::string resources = ReadNarrow(EngineFilePath(Utf8(data + L"\\resources.cfg").c_str()));
     EXPECT_EQ(resources, "[General]\nFileSystem=" + Utf8(media) + "/overlays\n");
     // The folders it names are there: a second run leaves the files alone.
-    platform::SeedingReport again = platform::SeedApplicationData(platform::PlatformSeedingFiles(), folders);
+    platform::SeedingReport again = platform::SeedApplicationData(platform::PlatformSeedingFiles(), folders, files);
     EXPECT_EQ(again.written, 0);
     EXPECT_TRUE(again.notes.empty()) << again.notes.front();
 }

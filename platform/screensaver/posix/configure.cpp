@@ -1,6 +1,7 @@
 // The configuration dialog: RegisterDialogClasses, then dialog 2003 with the system's
 // dialog procedure, as the Windows framework does for /c.
 #include "platform/screensaver/posix/configure.h"
+#include "platform/screensaver/command_line.h"
 #include "platform/x11/backend.h"
 #include "platform/dialog/message_box.h"
 
@@ -37,12 +38,8 @@ int RunConfiguration(const SaverCallbacks& callbacks)
     INT_PTR result = DialogBoxParamW(hMainInstance, MAKEINTRESOURCEW(DLG_SCRNSAVECONFIGURE), nullptr,
                                      ConfigureDialogProc, 0);
     if (result == -1)
-    {
         std::fprintf(stderr, "votescape: the configuration dialog could not be shown\n");
-        return 1;
-    }
-    // The process ends with the dialog's result, as the Windows framework's does.
-    return int(result);
+    return ConfigurationExitStatus(result);
 }
 
 } // namespace platform

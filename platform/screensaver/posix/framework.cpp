@@ -4,8 +4,7 @@
 #include "platform/screensaver/command_line.h"
 #include "platform/screensaver/posix/configure.h"
 #include "platform/screensaver/posix/saver.h"
-#include "platform/screensaver/posix/seeding.h"
-#include "platform/screensaver/seeding.h"
+#include "platform/screensaver/api/start.h"
 #include "platform/screensaver/posix/stop_signals.h"
 #include "platform/user/borrowed.h"
 #include "platform/x11/backend.h"
@@ -16,10 +15,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#ifndef VOTESCAPE_OGRE_PLUGIN_DIR
-#define VOTESCAPE_OGRE_PLUGIN_DIR ""
-#endif
 
 namespace platform
 {
@@ -81,6 +76,12 @@ bool RootTarget(unsigned long* window)
     return true;
 }
 
+// A full-screen saver ends on input in a box, as in its window (the shared rule).
+bool EndsSaverInBox(const MSG& message)
+{
+    return CloseOnBoxInput(message.message, message.wParam, ReadPointer);
+}
+
 HWND CreateSaverWindow(const CommandLine& line)
 {
     int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -124,11 +125,13 @@ int RunSaver(const CommandLine& originalLine, const SaverCallbacks& callbacks)
     if (line.mode == SaverMode::Root && line.window == 0)
         line.window = x11::RootWindowId();
 
-    PrintSeedingNotes(SeedApplicationData(PlatformSeedingFiles(),
-                                          {FindMediaFolder(), ApplicationDataFolder(), VOTESCAPE_OGRE_PLUGIN_DIR}));
+    StartSaverRun(line.mode, callbacks.applicationFiles ? callbacks.applicationFiles() : nullptr);
 
     bool ownWindow = line.mode == SaverMode::Window || line.mode == SaverMode::FullScreen;
     SetMessageBoxWindowsAllowed(ownWindow);
+    SetMessageBoxInputFilter(EndsSaverInBox);
+    if (line.mode == SaverMode::FullScreen)
+        SetMessageBoxBackdrop(SaverWindow);
     if (!RegisterSaverClass(callbacks, line.mode))
         return 1;
     g_creating = true;
@@ -144,11 +147,14 @@ int RunSaver(const CommandLine& originalLine, const SaverCallbacks& callbacks)
             std::fprintf(stderr, "votescape: there is no window 0x%lx to draw into\n", line.window);
         return 1;
     }
-    if (g_stopRequested && IsWindow(saver))
+    if ((g_stopRequested || BoxAskedToEnd()) && IsWindow(saver))
         DestroyWindow(saver);
+    else if (line.mode == SaverMode::FullScreen)
+        SetForegroundWindow(saver); // the keyboard's, until another program takes it
 
     MSG message;
     BOOL got;
+    bool closing = false;
     while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0)
     {
         // No frame is started once a stop is under way: the window it would draw into may
@@ -161,6 +167,13 @@ int RunSaver(const CommandLine& originalLine, const SaverCallbacks& callbacks)
         DispatchMessageW(&message);
         if (frame)
             EndFrame();
+        // Input in a box the system showed (from within some message): the saver ends now
+        // that the system code has returned from it.
+        if (BoxAskedToEnd() && !closing && IsWindow(saver))
+        {
+            closing = true;
+            PostMessageW(saver, WM_CLOSE, 0, 0);
+        }
     }
     return got == 0 ? int(message.wParam) : 1;
 }
@@ -186,13 +199,13 @@ int RunScreenSaver(int argc, char** argv, const SaverCallbacks& callbacks)
     switch (line.action)
     {
     case CommandLine::Action::Help:
-        std::fputs(UsageText().c_str(), stdout);
+        std::fputs(UsageText(Conventions::WindowsAndX).c_str(), stdout);
         return 0;
     case CommandLine::Action::Version:
         std::puts(kVersionLine);
         return 0;
     case CommandLine::Action::Error:
-        std::fprintf(stderr, "votescape: %s\n%s", line.error.c_str(), UsageText().c_str());
+        std::fprintf(stderr, "votescape: %s\n%s", line.error.c_str(), UsageText(Conventions::WindowsAndX).c_str());
         return 1;
     case CommandLine::Action::Run:
         break;

@@ -13,6 +13,7 @@ struct SaverCallbacks
     WNDPROC saverProc;                      // ScreenSaverProc
     BOOL(WINAPI* configureDialog)(HWND, UINT, WPARAM, LPARAM); // ScreenSaverConfigureDialog
     BOOL(WINAPI* registerDialogClasses)(HANDLE); // RegisterDialogClasses
+    const SCREENSAVERFILES*(WINAPI* applicationFiles)(); // ScreenSaverApplicationFiles, or null: none
 };
 
 // Runs the saver as the command line asks; returns the process's exit code. Main thread,

@@ -1,7 +1,7 @@
-// The saver window's class and DefScreenSaverProc: the X11 window's input turned into the
-// shared close rule's (platform/screensaver/close_on_input.h).
+// The saver window's class and DefScreenSaverProc: the saver window's messages go to the
+// shared close rule (platform/screensaver/close_on_input.h).
 #include "platform/screensaver/posix/saver.h"
-#include "platform/screensaver/close_on_input.h"
+#include "platform/screensaver/api/start.h"
 #include "platform/screensaver/posix/stop_signals.h"
 #include "platform/x11/backend.h"
 
@@ -20,7 +20,6 @@ namespace
 WNDPROC g_saverProc = nullptr;
 SaverMode g_mode = SaverMode::Window;
 HWND g_window = nullptr;
-CCloseOnInput g_closeRule;
 
 bool IsBorrowed(SaverMode mode)
 {
@@ -33,10 +32,6 @@ LRESULT CALLBACK SaverClassProc(HWND window, UINT message, WPARAM wParam, LPARAM
     {
         g_window = window;
         hMainWindow = window;
-        g_closeRule = CCloseOnInput(g_mode);
-        POINT start;
-        if (GetCursorPos(&start))
-            g_closeRule.PointerAtStart(start.x, start.y);
         // Its owner may take it away while this thread is busy (set-up, a long frame).
         if (IsBorrowed(g_mode))
             StopWhenWindowIsDestroyed(GetNativeWindowHandle(window));
@@ -54,14 +49,6 @@ LRESULT CALLBACK SaverClassProc(HWND window, UINT message, WPARAM wParam, LPARAM
     if (message == WM_NCDESTROY)
         g_window = hMainWindow = nullptr;
     return result;
-}
-
-// Closes the saver through WM_CLOSE, as the Windows framework does, when the rule says so:
-// the window goes from the loop, not from inside the input's handling.
-void CloseOn(HWND window, SaverInput input, unsigned key = 0, long x = 0, long y = 0)
-{
-    if (g_closeRule.Closes(input, key, x, y))
-        PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
 } // namespace
@@ -88,34 +75,12 @@ HWND SaverWindow()
 
 } // namespace platform
 
-using namespace platform;
-
+// The shared rule decides; the window goes from the loop (WM_CLOSE), not from inside the
+// input's handling, as with the Windows framework.
 LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (window == g_window)
-    {
-        switch (message)
-        {
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-            CloseOn(window, SaverInput::Key, unsigned(wParam));
-            break;
-        case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN:
-        case WM_MBUTTONDOWN:
-            CloseOn(window, SaverInput::Button);
-            break;
-        case WM_MOUSEMOVE: {
-            RECT rect;
-            GetWindowRect(window, &rect);
-            CloseOn(window, SaverInput::PointerMove, 0, rect.left + short(LOWORD(lParam)),
-                    rect.top + short(HIWORD(lParam)));
-            break;
-        }
-        default:
-            break;
-        }
-    }
+    if (window == platform::SaverWindow() && platform::CloseOnMessage(message, wParam, platform::ReadPointer))
+        PostMessageW(window, WM_CLOSE, 0, 0);
     // WM_CLOSE (the rule's, the window manager's close button, or the owner destroying a
     // borrowed window) destroys the window here.
     return DefWindowProcW(window, message, wParam, lParam);

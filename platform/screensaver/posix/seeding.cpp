@@ -1,26 +1,28 @@
-// The POSIX side of first-run seeding: the folders, and files written whole by a link.
-#include "platform/screensaver/posix/seeding.h"
+// The POSIX side of first-run seeding: the folders, and the file system.
 #include "platform/screensaver/seeding.h"
-#include "platform/kernel/utf.h"
-#include "platform/win_shell.h"
+#include "platform/win32.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#ifndef VOTESCAPE_OGRE_PLUGIN_DIR
+#define VOTESCAPE_OGRE_PLUGIN_DIR ""
+#endif
 
 namespace platform
 {
 
 namespace
 {
+
+thread_local std::string t_lastError;
 
 bool IsFolderPath(const std::string& path)
 {
@@ -44,6 +46,38 @@ std::string ExecutableFolder()
     return executable.substr(0, executable.rfind('/'));
 }
 
+// The user's application-data folder (CSIDL_APPDATA: $XDG_DATA_HOME, else
+// $HOME/.local/share), resolved as the host's paths are, so that both name one folder.
+std::string ApplicationDataFolder()
+{
+    LPITEMIDLIST list = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_APPDATA, &list)))
+        return std::string();
+    WCHAR path[MAX_PATH];
+    BOOL found = SHGetPathFromIDListW(list, path);
+    IMalloc* allocator = nullptr;
+    if (SUCCEEDED(SHGetMalloc(&allocator)))
+    {
+        allocator->Free(list);
+        allocator->Release();
+    }
+    return found ? Utf8FromWide(path) : std::string();
+}
+
+// $VOTESCAPE_MEDIA_DIR when it names a folder, else <exedir>/media (the build tree), else
+// <exedir>/../../share/votescape/media (installed), without links; empty when none exists.
+std::string FindMediaFolder()
+{
+    const char* configured = std::getenv("VOTESCAPE_MEDIA_DIR");
+    if (configured && IsFolderPath(configured))
+        return RealPath(configured);
+    std::string folder = ExecutableFolder();
+    for (const char* relative : {"/media", "/../../share/votescape/media"})
+        if (!folder.empty() && IsFolderPath(folder + relative))
+            return RealPath(folder + relative);
+    return std::string();
+}
+
 class CPosixSeedingFiles : public ISeedingFiles
 {
 public:
@@ -60,9 +94,7 @@ public:
         return S_ISREG(info.st_mode) ? EEntry::File : EEntry::Other;
     }
 
-    bool IsFolder(const std::string& engineText) override { return IsFolderPath(engineText); }
-
-    std::string EngineText(const std::string& folder) override { return folder; }
+    bool IsFolder(const std::string& path) override { return IsFolderPath(path); }
 
     bool MakeFolders(const std::string& path) override
     {
@@ -70,14 +102,11 @@ public:
         {
             std::string prefix = path.substr(0, at);
             if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
-                return false;
+                return Failed(errno);
             if (at == std::string::npos)
                 break;
         }
-        if (IsFolderPath(path))
-            return true;
-        errno = ENOTDIR;
-        return false;
+        return IsFolderPath(path) || Failed(ENOTDIR);
     }
 
     bool Read(const std::string& path, std::string* contents) override
@@ -86,49 +115,30 @@ public:
         std::stringstream whole;
         whole << in.rdbuf();
         *contents = whole.str();
-        return bool(in);
+        return bool(in) || Failed(errno);
     }
 
-    // Written under a temporary name and linked into place: link() fails when the name is
-    // taken, so a file that appeared meanwhile is not overwritten, and no half file shows.
     EWrite WriteNew(const std::string& path, const std::string& contents) override
     {
-        std::string temporary = path + ".XXXXXX";
-        int fd = mkstemp(&temporary[0]);
-        if (fd < 0)
-            return EWrite::Failed;
-        fchmod(fd, 0644);
-        size_t written = 0;
-        while (written < contents.size())
-        {
-            ssize_t n = write(fd, contents.data() + written, contents.size() - written);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            written += size_t(n);
-        }
-        bool ok = written == contents.size() && fsync(fd) == 0;
-        ok = close(fd) == 0 && ok;
-        ok = ok && link(temporary.c_str(), path.c_str()) == 0;
-        int error = errno;
-        unlink(temporary.c_str());
-        errno = error;
-        return ok ? EWrite::Written : error == EEXIST ? EWrite::Taken : EWrite::Failed;
+        if (WriteFileAtomically(path.c_str(), contents.data(), contents.size(), 0, &t_lastError))
+            return EWrite::Written;
+        return GetLastError() == ERROR_ALREADY_EXISTS ? EWrite::Taken : EWrite::Failed;
     }
 
     bool Replace(const std::string& path, const std::string& contents) override
     {
-        std::string temporary = path + ".new";
-        std::remove(temporary.c_str());
-        bool ok = WriteNew(temporary, contents) == EWrite::Written && std::rename(temporary.c_str(), path.c_str()) == 0;
-        int error = errno;
-        std::remove(temporary.c_str());
-        errno = error;
-        return ok;
+        return WriteFileAtomically(path.c_str(), contents.data(), contents.size(), WRITE_REPLACE_EXISTING,
+                                   &t_lastError) != FALSE;
     }
 
-    std::string LastError() override { return std::strerror(errno); }
+    std::string LastError() override { return t_lastError; }
+
+private:
+    static bool Failed(int error)
+    {
+        t_lastError = std::strerror(error);
+        return false;
+    }
 };
 
 } // namespace
@@ -139,33 +149,10 @@ ISeedingFiles& PlatformSeedingFiles()
     return files;
 }
 
-std::string ApplicationDataFolder()
+SeedingFolders DefaultSeedingFolders(const std::string& product)
 {
-    // The same resolution as the host's paths (CSIDL_APPDATA), so both name one folder.
-    LPITEMIDLIST list = nullptr;
-    if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_APPDATA, &list)))
-        return std::string();
-    WCHAR path[MAX_PATH];
-    BOOL found = SHGetPathFromIDListW(list, path);
-    IMalloc* allocator = nullptr;
-    if (SUCCEEDED(SHGetMalloc(&allocator)))
-    {
-        allocator->Free(list);
-        allocator->Release();
-    }
-    return found ? ToUtf8(path) + "/Quillmere/Votescape" : std::string();
-}
-
-std::string FindMediaFolder()
-{
-    const char* configured = std::getenv("VOTESCAPE_MEDIA_DIR");
-    if (configured && IsFolderPath(configured))
-        return RealPath(configured);
-    std::string folder = ExecutableFolder();
-    for (const char* relative : {"/media", "/../../share/votescape/media"})
-        if (!folder.empty() && IsFolderPath(folder + relative))
-            return RealPath(folder + relative);
-    return std::string();
+    std::string data = ApplicationDataFolder();
+    return {FindMediaFolder(), data.empty() ? data : data + "/" + product, VOTESCAPE_OGRE_PLUGIN_DIR};
 }
 
 } // namespace platform

@@ -3,12 +3,12 @@
 // RegisterDialogClasses. The SDK's screen-saver library does this on Windows; MinGW-w64's
 // libscrnsave.a is empty, so this is the same behaviour written from its documentation.
 // The command line, the close rule and seeding are the framework's shared logic.
+#include "platform/screensaver/api/start.h"
 #include "platform/screensaver/command_line.h"
-#include "platform/screensaver/seeding.h"
 #include "platform/screensaver/windows/input_watch.h"
-#include "platform/screensaver/windows/saver_window.h"
-#include "platform/screensaver/windows/seeding.h"
 #include "platform/win32.h"
+
+#include <cstdio>
 
 namespace
 {
@@ -24,14 +24,7 @@ std::vector<std::string> ProcessArguments()
     if (!list)
         return arguments;
     for (int i = 1; i < count; ++i)
-    {
-        int size = WideCharToMultiByte(CP_UTF8, 0, list[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string argument(size_t(size > 0 ? size : 1), '\0');
-        if (size > 0)
-            WideCharToMultiByte(CP_UTF8, 0, list[i], -1, &argument[0], size, nullptr, nullptr);
-        argument.resize(argument.size() - 1); // the terminator
-        arguments.push_back(argument);
-    }
+        arguments.push_back(Utf8FromWide(list[i]));
     LocalFree(list);
     return arguments;
 }
@@ -79,7 +72,7 @@ int RunMessageLoop()
         DispatchMessageW(&message);
         // Input in a box the system showed (from within some message): the saver ends now
         // that the system code has returned from it.
-        if (!closing && platform::EndRequested() && IsWindow(hMainWindow))
+        if (!closing && platform::BoxAskedToEnd() && IsWindow(hMainWindow))
         {
             closing = true;
             PostMessageW(hMainWindow, WM_CLOSE, 0, 0);
@@ -99,7 +92,6 @@ int RunSaver(HINSTANCE instance, HWND previewParent)
         if (!IsWindow(previewParent))
             return 1;
         fChildPreview = TRUE;
-        platform::StartCloseOnInput(platform::SaverMode::Preview);
         RECT area = {};
         GetClientRect(previewParent, &area);
         // A window with a pixel format is drawn only through its own client-area DC, so it
@@ -116,13 +108,18 @@ int RunSaver(HINSTANCE instance, HWND previewParent)
         if (platform::InputSinceStart())
             return 0;
         platform::EndOnInputInBoxes();
+        platform::CoverScreenUnderBoxes();
         // Every monitor: the virtual screen (the primary one alone when there is one). Shown
-        // once WM_CREATE (set-up, seconds long) is done, unless input came meanwhile.
+        // once WM_CREATE (set-up, seconds long) is done, unless input came meanwhile; a box
+        // during set-up shows it at once.
         hMainWindow = CreateWindowExW(WS_EX_TOPMOST, kSaverClass, L"Votescape", WS_POPUP,
                                       GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
                                       GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
                                       nullptr, nullptr, instance, nullptr);
-        if (hMainWindow && (platform::EndRequested() || platform::InputSinceStart()))
+        // Input since the start is told by the system only while no window of ours was on the
+        // screen; after a box, the box's own input decides.
+        bool shown = hMainWindow && IsWindowVisible(hMainWindow);
+        if (hMainWindow && (platform::BoxAskedToEnd() || (!shown && platform::InputSinceStart())))
         {
             DestroyWindow(hMainWindow); // WM_DESTROY releases the map and ends the loop
             return RunMessageLoop() == 0 ? 0 : 1;
@@ -150,7 +147,19 @@ int RunConfiguration(HINSTANCE instance, HWND parent)
         return 0;
     INT_PTR result = DialogBoxParamW(instance, MAKEINTRESOURCEW(DLG_SCRNSAVECONFIGURE), parent,
                                      ConfigureDialogProc, 0);
-    return result == -1 ? 1 : 0;
+    return platform::ConfigurationExitStatus(result);
+}
+
+// A switch the saver does not take: what it takes, on standard error for a console and in a
+// box, since a program started from the settings or a shortcut has no console to show it.
+int ExplainRefusal(const platform::CommandLine& line)
+{
+    std::string text = "votescape.scr: " + line.error + "\n\n" + platform::UsageText(platform::Conventions::Windows);
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+    MessageBoxW(nullptr, WideFromUtf8(text.c_str()).c_str(), L"Votescape",
+                MB_OK | MB_ICONERROR | MB_TOPMOST | MB_SETFOREGROUND);
+    return 1;
 }
 
 } // namespace
@@ -163,14 +172,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     hMainInstance = instance;
     platform::CommandLine line = platform::ParseCommandLine(ProcessArguments(), platform::Conventions::Windows);
     if (line.action != platform::CommandLine::Action::Run)
-        return 1; // the Windows switches have no --help or --version: only errors come here
-    if (line.mode == platform::SaverMode::FullScreen)
-        platform::StartCloseOnInput(platform::SaverMode::FullScreen); // before seeding, with the pointer at rest
-
-    // What an installer would have put in place before the first run.
-    if (line.mode == platform::SaverMode::FullScreen || line.mode == platform::SaverMode::Preview)
-        platform::PrintSeedingNotes(
-            platform::SeedApplicationData(platform::PlatformSeedingFiles(), platform::DefaultSeedingFolders()));
+        return ExplainRefusal(line); // the Windows switches have no --help or --version
+    // The close rule, and what an installer would have put in place before the first run.
+    platform::StartSaverRun(line.mode, ScreenSaverApplicationFiles());
 
     switch (line.mode)
     {

@@ -1,5 +1,7 @@
+// Input that ends a full-screen saver outside the saver window's own messages.
 #include "platform/screensaver/windows/input_watch.h"
 #include "platform/screensaver/close_on_input.h"
+#include "platform/win32.h"
 
 namespace platform
 {
@@ -9,8 +11,8 @@ namespace
 bool g_started = false;
 POINT g_startPointer = {0, 0};
 DWORD g_startInputTick = 0;
-bool g_endRequested = false;
 HHOOK g_boxHook = nullptr;
+HHOOK g_coverHook = nullptr;
 
 DWORD LastInputTick()
 {
@@ -19,50 +21,42 @@ DWORD LastInputTick()
     return GetLastInputInfo(&info) ? info.dwTime : g_startInputTick;
 }
 
-// The close rule's circle around where the pointer was at the start.
-bool MovedFromStart(POINT now)
-{
-    if (!g_started)
-        return false;
-    long dx = now.x - g_startPointer.x, dy = now.y - g_startPointer.y;
-    return dx * dx + dy * dy > long(kMoveThreshold) * kMoveThreshold;
-}
-
-bool IsEndingInput(const MSG& message)
-{
-    switch (message.message)
-    {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_XBUTTONDOWN:
-    case WM_NCLBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
-    case WM_NCMBUTTONDOWN:
-        return true;
-    case WM_MOUSEMOVE:
-    case WM_NCMOUSEMOVE:
-        return MovedFromStart(message.pt);
-    default:
-        return false;
-    }
-}
-
-// Runs in the modal loop of every box of the thread, before the box sees the message.
+// Runs in the modal loop of every box of the thread, before the box sees the message; the
+// shared rule reads it, with the pointer where the message says.
 LRESULT CALLBACK BoxInputHook(int code, WPARAM wParam, LPARAM lParam)
 {
     MSG* message = reinterpret_cast<MSG*>(lParam);
-    if (code == MSGF_DIALOGBOX && message && IsEndingInput(*message))
+    auto pointer = [message](long* x, long* y) {
+        *x = message->pt.x, *y = message->pt.y;
+        return true;
+    };
+    if (code == MSGF_DIALOGBOX && message && CloseOnBoxInput(message->message, message->wParam, pointer))
     {
-        g_endRequested = true;
         // The box goes; the framework ends the saver once the system code has returned from it.
         if (HWND box = GetAncestor(message->hwnd, GA_ROOT))
             EndDialog(box, IDOK);
         return TRUE; // the box does not act on it
     }
     return CallNextHookEx(g_boxHook, code, wParam, lParam);
+}
+
+// A box about to be activated while the saver window is still hidden (an error during
+// set-up): the saver window covers the screen first, in black, and the box shows above it.
+LRESULT CALLBACK CoverHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    HWND activated = reinterpret_cast<HWND>(wParam), cover = hMainWindow;
+    if (code == HCBT_ACTIVATE && cover && activated != cover && IsWindow(cover) && !IsWindowVisible(cover))
+    {
+        ShowWindow(cover, SW_SHOWNA);
+        RECT area;
+        GetClientRect(cover, &area);
+        if (HDC dc = GetDC(cover))
+        {
+            FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            ReleaseDC(cover, dc);
+        }
+    }
+    return CallNextHookEx(g_coverHook, code, wParam, lParam);
 }
 
 } // namespace
@@ -80,7 +74,7 @@ bool InputSinceStart()
     POINT now;
     if (!g_started || !GetCursorPos(&now))
         return false;
-    if (MovedFromStart(now))
+    if (MovedBeyondThreshold(g_startPointer.x, g_startPointer.y, now.x, now.y))
         return true;
     // A key or a button: the system saw input, and not a small movement.
     return LastInputTick() != g_startInputTick && now.x == g_startPointer.x && now.y == g_startPointer.y;
@@ -92,9 +86,10 @@ void EndOnInputInBoxes()
         g_boxHook = SetWindowsHookExW(WH_MSGFILTER, BoxInputHook, nullptr, GetCurrentThreadId());
 }
 
-bool EndRequested()
+void CoverScreenUnderBoxes()
 {
-    return g_endRequested;
+    if (!g_coverHook)
+        g_coverHook = SetWindowsHookExW(WH_CBT, CoverHook, nullptr, GetCurrentThreadId());
 }
 
 } // namespace platform

@@ -5,7 +5,7 @@
 // a saver that only its OK button ends).
 #pragma once
 
-#include <windows.h>
+#include "platform/win32.h"
 
 namespace platform
 {
@@ -20,11 +20,13 @@ void StartWatchingInput();
 // appearing under the pointer counts as input to some systems. Main thread.
 bool InputSinceStart();
 
-// From now on a key, a button or a pointer movement beyond the threshold in a box of this
-// thread (a message box, a dialog) closes the box and asks for the saver to end. Main thread.
+// From now on input that the close rule reads in a box of this thread (a message box, a
+// dialog) closes the box and asks for the saver to end (BoxAskedToEnd). Main thread.
 void EndOnInputInBoxes();
 
-// Whether input in a box asked for the saver to end. Main thread.
-bool EndRequested();
+// From now on a box of this thread that appears while the saver window (hMainWindow) is
+// still hidden shows that window first, black: a box during set-up is above a saver window
+// that covers the screen. Main thread.
+void CoverScreenUnderBoxes();
 
 } // namespace platform

@@ -1,6 +1,7 @@
-// The Windows side of first-run seeding: the folders, and files moved into place whole.
-#include "platform/screensaver/windows/seeding.h"
+// The Windows side of first-run seeding: the folders, and the file system.
+#include "platform/screensaver/seeding.h"
 #include "platform/win32.h"
+#include "platform/windows/error_text.h"
 
 namespace platform
 {
@@ -8,26 +9,12 @@ namespace platform
 namespace
 {
 
-std::wstring Wide(const std::string& utf8)
-{
-    if (utf8.empty())
-        return std::wstring();
-    int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), int(utf8.size()), nullptr, 0);
-    std::wstring wide(size_t(size > 0 ? size : 0), L'\0');
-    if (size > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), int(utf8.size()), &wide[0], size);
-    return wide;
-}
+thread_local std::string t_lastError;
 
-std::string Narrow(const std::wstring& wide, UINT codePage)
+bool IsFolderPath(const std::wstring& path)
 {
-    if (wide.empty())
-        return std::string();
-    int size = WideCharToMultiByte(codePage, 0, wide.c_str(), int(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string narrow(size_t(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(codePage, 0, wide.c_str(), int(wide.size()), &narrow[0], size, nullptr, nullptr);
-    return narrow;
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return !path.empty() && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 class CWindowsSeedingFiles : public ISeedingFiles
@@ -44,7 +31,7 @@ public:
 
     EEntry Entry(const std::string& path) override
     {
-        DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+        DWORD attributes = GetFileAttributesW(WideFromUtf8(path.c_str()).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES)
         {
             DWORD error = GetLastError();
@@ -56,18 +43,9 @@ public:
 
     // The engine files name the real folders in UTF-8, as every narrow string of the system,
     // whatever the system code page; set-up hands them to the engine in a form it can open
-    // (EngineFilePath). A file an older saver wrote in the code page reads as a folder that
-    // is not there, and is renewed.
-    bool IsFolder(const std::string& engineText) override
-    {
-        std::wstring wide = Wide(engineText);
-        if (wide.empty() || Narrow(wide, CP_UTF8) != engineText)
-            return false; // not UTF-8
-        DWORD attributes = GetFileAttributesW(wide.c_str());
-        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-    }
-
-    std::string EngineText(const std::string& folder) override { return folder; }
+    // (EngineFilePath). A file an older saver wrote in the code page is not UTF-8 and reads
+    // as a folder that is not there, and is renewed.
+    bool IsFolder(const std::string& path) override { return IsFolderPath(WideFromUtf8(path.c_str())); }
 
     bool MakeFolders(const std::string& path) override
     {
@@ -77,116 +55,60 @@ public:
         for (char& c : native)
             if (c == '/')
                 c = '\\';
-        int result = SHCreateDirectoryExW(nullptr, Wide(native).c_str(), nullptr);
+        std::wstring wide = WideFromUtf8(native.c_str());
+        int result = SHCreateDirectoryExW(nullptr, wide.c_str(), nullptr);
         if (result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS || result == ERROR_FILE_EXISTS)
         {
-            DWORD attributes = GetFileAttributesW(Wide(path).c_str());
-            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            if (IsFolderPath(wide))
                 return true;
             result = ERROR_DIRECTORY;
         }
-        SetLastError(DWORD(result));
-        return false;
+        return Failed(DWORD(result));
     }
 
     bool Read(const std::string& path, std::string* contents) override
     {
-        HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file = CreateFileW(WideFromUtf8(path.c_str()).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE)
-            return false;
+            return Failed(GetLastError());
         contents->clear();
         char buffer[65536];
         DWORD read = 0;
         bool ok = true;
         while ((ok = ReadFile(file, buffer, sizeof buffer, &read, nullptr) != FALSE) && read > 0)
             contents->append(buffer, read);
+        DWORD error = GetLastError();
         CloseHandle(file);
-        return ok;
+        return ok || Failed(error);
     }
 
-    // Written under a temporary name and moved into place without replacing: a file that
-    // appeared meanwhile is not overwritten, and no half file shows.
     EWrite WriteNew(const std::string& path, const std::string& contents) override
     {
-        std::wstring target = Wide(path);
-        std::wstring temporary = target + L".new" + std::to_wstring(GetCurrentProcessId());
-        if (!WriteTemporary(temporary, contents))
-            return EWrite::Failed;
-        if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+        if (WriteFileAtomically(path.c_str(), contents.data(), contents.size(), 0, &t_lastError))
             return EWrite::Written;
         DWORD error = GetLastError();
-        DeleteFileW(temporary.c_str());
-        SetLastError(error);
         return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EWrite::Taken : EWrite::Failed;
     }
 
     bool Replace(const std::string& path, const std::string& contents) override
     {
-        std::wstring target = Wide(path);
-        std::wstring temporary = target + L".renew" + std::to_wstring(GetCurrentProcessId());
-        if (!WriteTemporary(temporary, contents))
-            return false;
-        if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return true;
-        DWORD error = GetLastError();
-        DeleteFileW(temporary.c_str());
+        return WriteFileAtomically(path.c_str(), contents.data(), contents.size(), WRITE_REPLACE_EXISTING,
+                                   &t_lastError) != FALSE;
+    }
+
+    std::string LastError() override { return t_lastError; }
+
+private:
+    static bool Failed(DWORD error)
+    {
+        t_lastError = SystemErrorText(error);
         SetLastError(error);
         return false;
     }
-
-    std::string LastError() override
-    {
-        DWORD error = GetLastError();
-        wchar_t* text = nullptr;
-        DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                          FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-        std::wstring message = length && text ? std::wstring(text, length) : std::wstring();
-        LocalFree(text);
-        while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
-            message.pop_back();
-        return message.empty() ? "error " + std::to_string(error) : Narrow(message, CP_UTF8);
-    }
-
-private:
-    static bool WriteTemporary(const std::wstring& temporary, const std::string& contents)
-    {
-        HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            return false;
-        DWORD written = 0;
-        bool ok = WriteFile(file, contents.data(), DWORD(contents.size()), &written, nullptr) &&
-                  written == contents.size() && FlushFileBuffers(file);
-        DWORD error = GetLastError();
-        ok = CloseHandle(file) && ok;
-        if (!ok)
-        {
-            DeleteFileW(temporary.c_str());
-            SetLastError(error);
-        }
-        return ok;
-    }
 };
 
-std::wstring ApplicationDataFolder()
-{
-    // The same folder the host builds its paths in (CSIDL_APPDATA).
-    wchar_t path[MAX_PATH];
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)))
-        return std::wstring();
-    return std::wstring(path) + L"\\Quillmere\\Votescape";
-}
-
-} // namespace
-
-ISeedingFiles& PlatformSeedingFiles()
-{
-    static CWindowsSeedingFiles files;
-    return files;
-}
-
+// The folder of this module (the .scr), without a trailing separator.
 std::wstring ModuleFolder()
 {
     std::wstring path(MAX_PATH, L'\0');
@@ -206,16 +128,28 @@ std::wstring ModuleFolder()
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
-SeedingFolders DefaultSeedingFolders()
+} // namespace
+
+ISeedingFiles& PlatformSeedingFiles()
 {
-    std::wstring module = ModuleFolder();
+    static CWindowsSeedingFiles files;
+    return files;
+}
+
+// The media folder beside the .scr, the .scr's folder (where the engine's plug-ins are) and
+// %APPDATA%\<product>, the folder the host builds its paths in (CSIDL_APPDATA).
+SeedingFolders DefaultSeedingFolders(const std::string& product)
+{
+    std::string module = Utf8FromWide(ModuleFolder().c_str());
     SeedingFolders folders;
     if (!module.empty())
     {
-        folders.media = Narrow(module + L"\\media", CP_UTF8);
-        folders.plugins = Narrow(module, CP_UTF8);
+        folders.media = module + "\\media";
+        folders.plugins = module;
     }
-    folders.data = Narrow(ApplicationDataFolder(), CP_UTF8);
+    wchar_t appData[MAX_PATH];
+    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData)))
+        folders.data = PlatformSeedingFiles().Path(Utf8FromWide(appData), product);
     return folders;
 }
 
