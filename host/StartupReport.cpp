@@ -1,5 +1,6 @@
 #include "host/StartupReport.h"
 
+#include "simple/ErrorBox.h"
 #include "simple/Files.h"
 
 #include <cstdio>
@@ -27,6 +28,11 @@ void ReportStartupFailure(const std::string& logFile, const char* detail)
         std::fprintf(stderr, "Votescape: %s: %s\n", kFailureLine, detail);
     else
         std::fprintf(stderr, "Votescape: %s\n", kFailureLine);
+
+    // A failure set-up did not show already: the user learns of it, and where to read more.
+    std::string box = "Votescape could not start" + (detail ? ": " + std::string(detail) : std::string(".")) +
+                      (logFile.empty() ? std::string() : "\n\nIts log is " + logFile + ".");
+    Simple::ShowErrorBox(box.c_str(), "Votescape");
 
     std::FILE* file = logFile.empty() ? nullptr : Simple::OpenFile(logFile.c_str(), "a");
     if (!file)

@@ -1,14 +1,24 @@
 #include "simple/ErrorBox.h"
 
 #include "platform/win32.h"
-#include "simple/Files.h"
+#include "simple/Log.h"
+
+#include <atomic>
+#include <string>
 
 namespace Simple
 {
 
+namespace
+{
+std::atomic<bool> g_shown{false};
+} // namespace
+
 void ShowErrorBox(const char* text, const char* caption)
 {
-    if (fChildPreview)
+    // The log has every error, in a preview and after the first box too.
+    LogLine((std::string("Votescape: ") + (text ? text : "")).c_str());
+    if (fChildPreview || g_shown.exchange(true))
         return;
     std::basic_string<WCHAR> wideText = WideFromUtf8(text);
     std::basic_string<WCHAR> wideCaption = WideFromUtf8(caption);

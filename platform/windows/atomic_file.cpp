@@ -56,6 +56,8 @@ BOOL WriteFileAtomically(const char* path, const void* bytes, size_t size, DWORD
         return TRUE;
     error = GetLastError();
     DeleteFileW(temporary.c_str());
+    if (error == ERROR_FILE_EXISTS)
+        error = ERROR_ALREADY_EXISTS; // one code for a name that is taken, as on every platform
     return Fail("put in place", target, error, why);
 }
 

@@ -815,6 +815,8 @@ TEST_F(WineSaver, FullScreenErrorBoxIsAboveTheSaverAndAKeyEndsIt)
         EXPECT_EQ(output.find(".cpp"), std::string::npos) << output;
         EXPECT_NE(output.find("owner: WindowsScreenSaverClass\n"), std::string::npos) << output;
         EXPECT_NE(output.find("topmost: yes\n"), std::string::npos) << output;
+        EXPECT_NE(output.find("covered: yes\n"), std::string::npos) << output; // not the desktop
+        EXPECT_EQ(output.find("/Quillmere"), std::string::npos) << output;     // Windows' separators
 
         auto pressed = std::chrono::steady_clock::now();
         support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool key q 2>&1");
@@ -824,6 +826,20 @@ TEST_F(WineSaver, FullScreenErrorBoxIsAboveTheSaverAndAKeyEndsIt)
         EXPECT_LT(took.count(), 10000); // 1 s asked; a loaded machine gets slack
         EXPECT_GE(support::FindLine(support::LogLines(RootRoaming() + "/Quillmere/Votescape/Votescape.log"), error.logSays), 0);
     }
+}
+
+// A switch the saver does not take is explained in a box, with the switches it takes; the
+// process then ends with status 1.
+TEST_F(WineSaver, AnUnknownSwitchIsExplainedInABox)
+{
+    support::CChildProcess saver({kWine, Scr(), "/x"}, g_world->Environment());
+    Probe probe("box 150");
+    ASSERT_TRUE(probe.WaitFor("foreground:", 170s)) << probe.Output() << saver.Stderr();
+    std::string output = probe.Output();
+    EXPECT_NE(output.find("unknown option \"/x\""), std::string::npos) << output;
+    EXPECT_NE(output.find("/p HWND"), std::string::npos) << output;
+    support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool key Return 2>&1");
+    EXPECT_EQ(saver.Wait(20s), 1) << saver.Stderr();
 }
 
 // The preview shows no box: the log has the error.

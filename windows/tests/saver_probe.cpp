@@ -13,7 +13,9 @@
 //                                      and the controls again. Without a press it presses OK.
 //   saver_probe box SECONDS            waits for a visible message box (dialog class) of any
 //                                      process, prints "title: ...", "text: ...", "owner:
-//                                      <class>", "topmost: yes|no", "foreground: yes|no"
+//                                      <class>", "topmost: yes|no", "covered: yes|no
+//                                      (what is there)": whether the screen around it is
+//                                      the saver window's, "foreground: yes|no"
 //                                      and leaves it open
 //   saver_probe preview SCR SECONDS    makes a 320x240 window titled "Votescape preview
 //                                      host", runs "SCR /p <hwnd>", prints "child: <class>
@@ -212,6 +214,21 @@ int Box(int seconds)
         GetClassNameW(owner, ownerClass, 128);
     std::printf("owner: %s\n", Narrow(ownerClass).c_str());
     std::printf("topmost: %s\n", (GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST) ? "yes" : "no");
+    // What the screen shows around the box: the window at each corner and edge of the screen.
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    const POINT around[] = {{2, 2}, {width - 3, 2}, {2, height - 3}, {width - 3, height - 3}, {width / 2, 2},
+                            {width / 2, height - 3}};
+    std::string covered = "yes";
+    for (POINT point : around)
+    {
+        HWND top = GetAncestor(WindowFromPoint(point), GA_ROOT);
+        wchar_t topClass[128] = L"none";
+        if (top)
+            GetClassNameW(top, topClass, 128);
+        if (top != box && Narrow(topClass) != "WindowsScreenSaverClass")
+            covered = "no (" + Narrow(topClass) + " at " + std::to_string(point.x) + "," + std::to_string(point.y) + ")";
+    }
+    std::printf("covered: %s\n", covered.c_str());
     std::printf("foreground: %s\n", GetForegroundWindow() == box ? "yes" : "no");
     std::fflush(stdout);
     return 0;
