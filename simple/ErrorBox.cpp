@@ -3,7 +3,6 @@
 #include "platform/win32.h"
 #include "simple/Log.h"
 
-#include <atomic>
 #include <string>
 
 namespace Simple
@@ -11,15 +10,16 @@ namespace Simple
 
 namespace
 {
-std::atomic<bool> g_shown{false};
+HWND g_boxed = nullptr; // the saver window a box was shown above
 } // namespace
 
 void ShowErrorBox(const char* text, const char* caption)
 {
     // The log has every error, in a preview and after the first box too.
     LogLine((std::string("Votescape: ") + (text ? text : "")).c_str());
-    if (fChildPreview || g_shown.exchange(true))
+    if (fChildPreview || (hMainWindow && hMainWindow == g_boxed))
         return;
+    g_boxed = hMainWindow;
     std::basic_string<WCHAR> wideText = WideFromUtf8(text);
     std::basic_string<WCHAR> wideCaption = WideFromUtf8(caption);
     MessageBoxW(hMainWindow, wideText.c_str(), wideCaption.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);

@@ -8,7 +8,7 @@
 namespace Simple
 {
 
-// text and caption are UTF-8. One box a process: a failure that follows the first (set-up
+// text and caption are UTF-8. One box a saver window: a failure that follows the first (set-up
 // failed, so the data cannot be drawn either) only goes to the log, as every error does.
 // Returns when the box is closed (at once without one). Window thread.
 void ShowErrorBox(const char* text, const char* caption);
