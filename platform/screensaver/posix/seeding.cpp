@@ -1,5 +1,5 @@
 // The POSIX side of first-run seeding: the folders, and the file system.
-#include "platform/screensaver/seeding.h"
+#include "platform/screensaver/api/seeding_files.h"
 #include "platform/win32.h"
 
 #include <sys/stat.h>
@@ -21,8 +21,6 @@ namespace platform
 
 namespace
 {
-
-thread_local std::string t_lastError;
 
 bool IsFolderPath(const std::string& path)
 {
@@ -78,7 +76,7 @@ std::string FindMediaFolder()
     return std::string();
 }
 
-class CPosixSeedingFiles : public ISeedingFiles
+class CPosixSeedingFiles : public CSeedingFilesBase
 {
 public:
     std::string Path(const std::string& folder, const std::string& relative) override
@@ -118,25 +116,10 @@ public:
         return bool(in) || Failed(errno);
     }
 
-    EWrite WriteNew(const std::string& path, const std::string& contents) override
-    {
-        if (WriteFileAtomically(path.c_str(), contents.data(), contents.size(), 0, &t_lastError))
-            return EWrite::Written;
-        return GetLastError() == ERROR_ALREADY_EXISTS ? EWrite::Taken : EWrite::Failed;
-    }
-
-    bool Replace(const std::string& path, const std::string& contents) override
-    {
-        return WriteFileAtomically(path.c_str(), contents.data(), contents.size(), WRITE_REPLACE_EXISTING,
-                                   &t_lastError) != FALSE;
-    }
-
-    std::string LastError() override { return t_lastError; }
-
 private:
     static bool Failed(int error)
     {
-        t_lastError = std::strerror(error);
+        LastErrorText() = std::strerror(error);
         return false;
     }
 };

@@ -1,5 +1,5 @@
 // The Windows side of first-run seeding: the folders, and the file system.
-#include "platform/screensaver/seeding.h"
+#include "platform/screensaver/api/seeding_files.h"
 #include "platform/win32.h"
 #include "platform/windows/error_text.h"
 
@@ -9,15 +9,13 @@ namespace platform
 namespace
 {
 
-thread_local std::string t_lastError;
-
 bool IsFolderPath(const std::wstring& path)
 {
     DWORD attributes = GetFileAttributesW(path.c_str());
     return !path.empty() && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-class CWindowsSeedingFiles : public ISeedingFiles
+class CWindowsSeedingFiles : public CSeedingFilesBase
 {
 public:
     std::string Path(const std::string& folder, const std::string& relative) override
@@ -83,26 +81,10 @@ public:
         return ok || Failed(error);
     }
 
-    EWrite WriteNew(const std::string& path, const std::string& contents) override
-    {
-        if (WriteFileAtomically(path.c_str(), contents.data(), contents.size(), 0, &t_lastError))
-            return EWrite::Written;
-        DWORD error = GetLastError();
-        return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EWrite::Taken : EWrite::Failed;
-    }
-
-    bool Replace(const std::string& path, const std::string& contents) override
-    {
-        return WriteFileAtomically(path.c_str(), contents.data(), contents.size(), WRITE_REPLACE_EXISTING,
-                                   &t_lastError) != FALSE;
-    }
-
-    std::string LastError() override { return t_lastError; }
-
 private:
     static bool Failed(DWORD error)
     {
-        t_lastError = SystemErrorText(error);
+        LastErrorText() = SystemErrorText(error);
         SetLastError(error);
         return false;
     }
