@@ -8,6 +8,9 @@
 namespace
 {
 
+const int kMoveAttempts = 50;
+const DWORD kMoveRetryMs = 10;
+
 BOOL Fail(const std::string& step, const std::wstring& path, DWORD error, std::string* why)
 {
     if (why)
@@ -52,9 +55,17 @@ BOOL WriteFileAtomically(const char* path, const void* bytes, size_t size, DWORD
         return Fail("write", temporary, error, why);
     }
     DWORD move = MOVEFILE_WRITE_THROUGH | ((flags & WRITE_REPLACE_EXISTING) ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (MoveFileExW(temporary.c_str(), target.c_str(), move))
-        return TRUE;
-    error = GetLastError();
+    // A target that another writer is replacing at this moment, or a reader holds open
+    // without sharing its deletion, refuses for that moment: try again briefly.
+    for (int attempt = 0;; ++attempt)
+    {
+        if (MoveFileExW(temporary.c_str(), target.c_str(), move))
+            return TRUE;
+        error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == kMoveAttempts)
+            break;
+        Sleep(kMoveRetryMs);
+    }
     DeleteFileW(temporary.c_str());
     if (error == ERROR_FILE_EXISTS)
         error = ERROR_ALREADY_EXISTS; // one code for a name that is taken, as on every platform
