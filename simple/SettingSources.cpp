@@ -39,15 +39,6 @@ std::string FromRegistry(LPCWSTR value)
     return std::string();
 }
 
-std::vector<WCHAR> ToUtf16(const std::string& utf8)
-{
-    int units = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    std::vector<WCHAR> wide(size_t(units > 0 ? units : 1), 0);
-    if (units > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), units);
-    return wide;
-}
-
 bool ParseNumber(const std::string& text, DWORD& number)
 {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
@@ -85,9 +76,9 @@ bool ReadNumberSetting(const char* variable, LPCWSTR value, DWORD& number)
 
 LSTATUS WriteTextSetting(LPCWSTR value, const std::string& utf8)
 {
-    std::vector<WCHAR> text = ToUtf16(utf8);
-    return RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey, value, REG_SZ, text.data(),
-                           DWORD(text.size() * sizeof(WCHAR)));
+    std::basic_string<WCHAR> text = WideFromUtf8(utf8.c_str());
+    return RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey, value, REG_SZ, text.c_str(),
+                           DWORD((text.size() + 1) * sizeof(WCHAR))); // with its terminator
 }
 
 LSTATUS WriteNumberSetting(LPCWSTR value, DWORD number)
