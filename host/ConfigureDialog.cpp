@@ -52,24 +52,14 @@ bool IsCursorOverPicture(HWND dialog)
 // The dialog's texts go through the W functions: a feed may hold characters of any script.
 void SetItemText(HWND dialog, int id, const std::string& utf8)
 {
-    int units = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    std::vector<WCHAR> wide(size_t(units > 0 ? units : 1), 0);
-    if (units > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), units);
-    SetDlgItemTextW(dialog, id, wide.data());
+    SetDlgItemTextW(dialog, id, WideFromUtf8(utf8.c_str()).c_str());
 }
 
 std::string ItemText(HWND dialog, int id)
 {
     std::vector<WCHAR> wide(2048, 0);
     GetDlgItemTextW(dialog, id, wide.data(), int(wide.size()));
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1)
-        return std::string();
-    std::string utf8(size_t(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), -1, &utf8[0], bytes, nullptr, nullptr);
-    utf8.resize(size_t(bytes - 1));
-    return utf8;
+    return Utf8FromWide(wide.data());
 }
 
 // A template whose fields are read-only shows the settings without changing them.
