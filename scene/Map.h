@@ -2,14 +2,14 @@
 // receives the data loader's events. Everything here runs on the window thread.
 #pragma once
 
-#include "data/IData.h"
+#include "data/loader/IData.h"
 #include "scene/FrameRateDisplay.h"
 #include "scene/IMap.h"
 #include "scene/IStateEntity.h"
 #include "scene/LogFile.h"
 #include "scene/OverlayLayout.h"
 #include "scene/StateTextures.h"
-#include "scene/Tally.h"
+#include "data/format/Tally.h"
 #include "simple/RefPtr.h"
 
 #include <memory>

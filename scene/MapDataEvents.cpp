@@ -15,7 +15,6 @@
 #include <OgreKeyFrame.h>
 #include <OgreSceneNode.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -23,26 +22,6 @@ namespace
 {
 
 const char kHomeState[] = "Kansas";
-
-// The last download that passed every rule is kept here, beside the local copy, which stays
-// the user's.
-const char kKeptDownloadName[] = "Votescape-download.xml";
-
-// path with its last component replaced by name.
-std::string Sibling(const std::string& path, const char* name)
-{
-    std::string::size_type separator = path.find_last_of("/\\");
-    return separator == std::string::npos ? std::string(name) : path.substr(0, separator + 1) + name;
-}
-
-bool FileExists(const std::string& path)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    std::fclose(file);
-    return true;
-}
 
 } // namespace
 
@@ -65,8 +44,7 @@ HRESULT CMap::StartDataLoader()
     std::string request = "Requesting Votescape.xml from " +
                           (server.given.find("://") == std::string::npos ? server.host : server.given);
     Simple::LogLine(request.c_str());
-    std::string keep = Sibling(m_dataFile, kKeptDownloadName);
-    HRESULT hr = CreateServerData(this, m_geometryFile.c_str(), keep.c_str(), m_data.Receive());
+    HRESULT hr = CreateServerData(this, m_geometryFile.c_str(), m_dataFile.c_str(), m_data.Receive());
     if (FAILED(hr))
         return hr;
     Simple::LogLine("Votescape::Created Data Instance");
@@ -149,15 +127,9 @@ void CMap::OnThreadFailed()
     m_stateEntities.clear();
 
     // The last good download is newer than the local copy; a kept file that no longer reads
-    // (changed by hand, or by a newer map) gives way to the local copy.
-    std::string kept = Sibling(m_dataFile, kKeptDownloadName);
-    if (!m_dataFile.empty() && FileExists(kept))
-    {
-        Simple::LogLine(Simple::FormatString("HTTP Failed - Reading the last good download %s", kept.c_str()).c_str());
-        if (SUCCEEDED(CreateFileData(this, m_geometryFile.c_str(), kept.c_str(), m_data.Receive())))
-            return;
-        Simple::LogLine("Failed Reading the last good download");
-    }
+    // gives way to the local copy.
+    if (SUCCEEDED(CreateKeptData(this, m_geometryFile.c_str(), m_dataFile.c_str(), m_data.Receive())))
+        return;
     Simple::LogLine("HTTP Failed - Reading local Votescape.xml");
     if (FAILED(CreateFileData(this, m_geometryFile.c_str(), m_dataFile.c_str(), m_data.Receive())))
         Simple::LogLine("Failed Reading local Votescape.xml");

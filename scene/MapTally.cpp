@@ -1,7 +1,7 @@
 // The tally bar: electoral votes added up per side and drawn along the overlay, one overlay
 // unit per vote.
 #include "scene/Map.h"
-#include "scene/NarrowLead.h"
+#include "data/format/NarrowLead.h"
 
 #include "simple/SString.h"
 

@@ -1,7 +1,7 @@
 #include "scene/StateEntity.h"
 
 #include "scene/Keyframes.h"
-#include "scene/NarrowLead.h"
+#include "data/format/NarrowLead.h"
 #include "simple/Log.h"
 #include "simple/SString.h"
 #include "simple/UnknownImpl.h"

@@ -3,7 +3,7 @@
 // Window thread only.
 #pragma once
 
-#include "data/IStateData.h"
+#include "data/format/IStateData.h"
 #include "scene/IStateEntity.h"
 
 #include <string>

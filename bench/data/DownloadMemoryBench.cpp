@@ -4,9 +4,9 @@
 // The child's peak resident set (wait4) is reported as peak_MiB and, less the shipped
 // document's, as over_normal_MiB; the second argument is 1 with the parse's memory limit, as
 // the loader sets it, and 0 without.
-#include "data/DataFormats.h"
-#include "data/KeptDocument.h"
-#include "data/XMLDocument.h"
+#include "data/format/DataFormats.h"
+#include "data/format/KeptDocument.h"
+#include "data/format/XMLDocument.h"
 #include "simple/SString.h"
 
 #include <benchmark/benchmark.h>

@@ -4,9 +4,9 @@
 // The ratios (of CPU times; of medians with --benchmark_repetitions) are printed after the
 // table.
 #include "bench/RatioReporter.h"
-#include "data/DataFormats.h"
-#include "data/KeptDocument.h"
-#include "data/XMLDocument.h"
+#include "data/format/DataFormats.h"
+#include "data/format/KeptDocument.h"
+#include "data/format/XMLDocument.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>

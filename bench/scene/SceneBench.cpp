@@ -21,7 +21,7 @@
 // memory are compared in one run; each side starts twice, alternately, and the faster start
 // counts. Start-up is timed to the first frame (the overlay), to the first frame with all
 // states in their colours, and to the frame with every state texture loaded.
-#include "data/IData.h"
+#include "data/loader/IData.h"
 #include "platform/test_hooks.h"
 #include "platform/win32.h"
 #include "scene/Map.h"

@@ -5,10 +5,10 @@
 // A poll document the reader keeps is then also read with the shipped geometry, added up by
 // the tally and made into the captions, and everything the refusal rules promise is checked:
 // a broken promise aborts, as a crash would.
-#include "data/DataFormats.h"
-#include "data/KeptDocument.h"
-#include "data/XMLDocument.h"
-#include "scene/Tally.h"
+#include "data/format/DataFormats.h"
+#include "data/format/KeptDocument.h"
+#include "data/format/XMLDocument.h"
+#include "data/format/Tally.h"
 #include "simple/SString.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // moment are drawn from the same scene, one after the other, and must match to within
 // kTolerance per channel: pools of the same size, edge softness and brightness, states in
 // the same colours. Screenshots of both go to test-screenshots/.
-#include "data/IData.h"
+#include "data/loader/IData.h"
 #include "platform/test_hooks.h"
 #include "platform/win32.h"
 #include "scene/Map.h"

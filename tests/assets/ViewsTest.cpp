@@ -9,7 +9,7 @@
 #include "AssetFiles.h"
 #include "ColourScience.h"
 
-#include "data/IData.h"
+#include "data/loader/IData.h"
 #include "platform/test_hooks.h"
 #include "platform/win32.h"
 #include "scene/Map.h"

@@ -1,7 +1,7 @@
-#include "data/DataFormats.h"
+#include "data/format/DataFormats.h"
 
-#include "data/KeptDocument.h"
-#include "data/XMLDocument.h"
+#include "data/format/KeptDocument.h"
+#include "data/format/XMLDocument.h"
 #include "simple/RefPtr.h"
 #include "Thrown.h"
 

@@ -1,6 +1,6 @@
 // What the user is told about a local document that cannot be read: the file, what is wrong
 // with it and what to do, in plain words.
-#include "data/ReadFailure.h"
+#include "data/loader/ReadFailure.h"
 
 #include <gtest/gtest.h>
 

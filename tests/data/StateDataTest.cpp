@@ -1,4 +1,4 @@
-#include "data/IStateData.h"
+#include "data/format/IStateData.h"
 
 #include "simple/RefPtr.h"
 

@@ -1,7 +1,7 @@
 // The XMLException a call throws; fails the test when it throws nothing.
 #pragma once
 
-#include "data/XMLDocument.h"
+#include "data/format/XMLDocument.h"
 
 #include <gtest/gtest.h>
 

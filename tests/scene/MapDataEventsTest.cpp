@@ -2,7 +2,7 @@
 // home state with the intro flight, the light tracks, and the fallback to the local file.
 #include "tests/scene/SceneFixture.h"
 
-#include "data/IData.h"
+#include "data/loader/IData.h"
 #include "platform/win32.h"
 #include "tests/support/Watchdog.h"
 

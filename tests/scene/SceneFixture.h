@@ -3,7 +3,7 @@
 // drive, poll data made up in the test, and a look at the map's members.
 #pragma once
 
-#include "data/IData.h"
+#include "data/loader/IData.h"
 #include "scene/Map.h"
 #include "simple/RefPtr.h"
 #include "simple/UnknownImpl.h"

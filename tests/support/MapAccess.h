@@ -2,7 +2,7 @@
 // from outside. The one place that knows CMap's insides besides the scene itself.
 #pragma once
 
-#include "data/IData.h"
+#include "data/loader/IData.h"
 #include "scene/Map.h"
 #include "simple/RefPtr.h"
 

@@ -1,9 +1,9 @@
 #include "tools/feed/Changes.h"
 
-#include "data/DataFormats.h"
-#include "data/KeptDocument.h"
-#include "data/XMLDocument.h"
-#include "scene/NarrowLead.h"
+#include "data/format/DataFormats.h"
+#include "data/format/KeptDocument.h"
+#include "data/format/XMLDocument.h"
+#include "data/format/NarrowLead.h"
 #include "tools/feed/Report.h"
 
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include "tools/feed/JsonReport.h"
 
-#include "scene/NarrowLead.h"
+#include "data/format/NarrowLead.h"
 #include "tools/feed/Report.h"
 
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
 #include "tools/feed/PollDocument.h"
 
-#include "data/DataFormats.h"
-#include "data/KeptDocument.h"
-#include "data/XMLDocument.h"
+#include "data/format/DataFormats.h"
+#include "data/format/KeptDocument.h"
+#include "data/format/XMLDocument.h"
 #include "simple/RefPtr.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "tools/feed/Report.h"
 
-#include "scene/NarrowLead.h"
+#include "data/format/NarrowLead.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // apart.
 #pragma once
 
-#include "scene/Tally.h"
+#include "data/format/Tally.h"
 #include "tools/feed/Method.h"
 
 #include <string>

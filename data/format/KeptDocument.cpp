@@ -1,4 +1,4 @@
-#include "data/KeptDocument.h"
+#include "data/format/KeptDocument.h"
 
 void CKeptDocument::SetPollHeader(const char* date_, const char* republican_, const char* democrat_, int minor_,
                                   int major_)
@@ -20,6 +20,8 @@ HRESULT CKeptDocument::GetState(int index, IStateData** state)
 {
     if (index < 0 || (size_t)index >= records.size())
         return E_FAIL;
+    if (!state)
+        return E_POINTER;
     *state = records[(size_t)index].Get();
     (*state)->AddRef();
     return S_OK;
@@ -33,6 +35,8 @@ HRESULT CKeptDocument::FindState(const char* name, IStateData** state)
         record->GetName(recordName);
         if (recordName == name)
         {
+            if (!state)
+                return E_POINTER;
             *state = record.Get();
             (*state)->AddRef();
             return S_OK;

@@ -1,6 +1,6 @@
-#include "scene/Tally.h"
+#include "data/format/Tally.h"
 
-#include "scene/NarrowLead.h"
+#include "data/format/NarrowLead.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "data/ReadFailure.h"
+#include "data/loader/ReadFailure.h"
 
 std::string DescribeReadFailure(const XMLException& error, const std::string& path)
 {

@@ -1,4 +1,4 @@
-#include "data/DownloadFailure.h"
+#include "data/loader/DownloadFailure.h"
 
 namespace
 {

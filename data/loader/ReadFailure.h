@@ -2,7 +2,7 @@
 // it, and what to do. The log keeps the exception's code.
 #pragma once
 
-#include "data/XMLDocument.h"
+#include "data/format/XMLDocument.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "data/XMLDocument.h"
+#include "data/format/XMLDocument.h"
 
 #include "simple/Files.h"
 

@@ -1,6 +1,6 @@
-#include "data/DataFormats.h"
+#include "data/format/DataFormats.h"
 
-#include "data/XMLDocument.h"
+#include "data/format/XMLDocument.h"
 #include "simple/RefPtr.h"
 
 #include <climits>

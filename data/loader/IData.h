@@ -2,7 +2,7 @@
 // geometry document, and reports progress on the thread that created it.
 #pragma once
 
-#include "data/IStateData.h"
+#include "data/format/IStateData.h"
 
 #include <string>
 
@@ -41,10 +41,17 @@ protected:
 };
 
 // Server mode: a worker thread downloads the poll document from the data-server setting
-// (Simple::GetDataServer). A download that passes every rule is written atomically to keepPath
-// (null: kept nowhere), so that it can be drawn when a later download fails.
+// (Simple::GetDataServer). A download that passes every rule is written atomically beside
+// dataPath, the local copy, which it never replaces (null: kept nowhere), so that
+// CreateKeptData can draw it when a later download fails.
 HRESULT CreateServerData(IData_Events* events, const char* geometryPath, IData** data);
-HRESULT CreateServerData(IData_Events* events, const char* geometryPath, const char* keepPath, IData** data);
+HRESULT CreateServerData(IData_Events* events, const char* geometryPath, const char* dataPath, IData** data);
 
 // File mode: reads both local files on the calling thread before returning.
 HRESULT CreateFileData(IData_Events* events, const char* geometryPath, const char* dataPath, IData** data);
+
+// File mode on the last sound download kept beside dataPath, for after a failed download:
+// HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), with nothing read or logged, when none is kept;
+// otherwise CreateFileData's result, with a log line naming the kept file and one more when it
+// no longer reads (changed by hand, or by a newer map).
+HRESULT CreateKeptData(IData_Events* events, const char* geometryPath, const char* dataPath, IData** data);

@@ -1,6 +1,6 @@
 // CStateData: the record of one state, a plain value holder whose indexed reads test their
 // bounds. Filled on the loading thread, then only read once its STATE_READY is posted.
-#include "data/IStateData.h"
+#include "data/format/IStateData.h"
 
 #include "simple/UnknownImpl.h"
 

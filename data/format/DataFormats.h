@@ -3,7 +3,7 @@
 // a missing element or attribute passes through to the caller.
 #pragma once
 
-#include "data/IStateData.h"
+#include "data/format/IStateData.h"
 
 class XMLDocument;
 

@@ -1,10 +1,10 @@
-// What the format readers leave when a document is read without a loader: the header, the
-// records (found by index or by name, as the loader finds them), the reason of a refusal and
-// how many posts the readers made. For the feed program, which checks its output as the saver
-// reads it, and for the benchmarks and fuzz targets of the readers.
+// What the format readers leave: the header, the records (found by index or by name), the
+// reason of a refusal and how many posts the readers made. The loader keeps the document it
+// reads in one (and posts where this one counts); the feed program, which checks its output as
+// the saver reads it, and the benchmarks and fuzz targets of the readers use it as it is.
 #pragma once
 
-#include "data/DataFormats.h"
+#include "data/format/DataFormats.h"
 #include "simple/RefPtr.h"
 
 #include <string>
@@ -21,6 +21,8 @@ public:
     void SetPollHeader(const char* date, const char* republican, const char* democrat, int minor,
                        int major) override;
     void AddState(IStateData* state) override;
+    // E_FAIL for an index outside the list or a name of no record, else E_POINTER for a null
+    // out pointer, else the record with a reference added.
     HRESULT GetState(int index, IStateData** state) override;
     HRESULT FindState(const char* name, IStateData** state) override;
     void PostStateReady(char* name) override;

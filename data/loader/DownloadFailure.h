@@ -2,7 +2,7 @@
 // look up and quote, and what it means in a few words.
 #pragma once
 
-#include "data/XMLDocument.h"
+#include "data/format/XMLDocument.h"
 #include "platform/win32.h"
 
 #include <string>
