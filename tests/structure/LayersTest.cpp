@@ -177,4 +177,17 @@ TEST(Layers, TheFrameworksSharedLogicIncludesNoSystemHeader)
     }
 }
 
+// The poll document's format lies under the loader: it reads documents wherever they come from
+// (the feed program links it alone), so nothing of the data folder above it is named there.
+TEST(Layers, ThePollDocumentsFormatIncludesNothingOfTheLoader)
+{
+    for (const SInclude& include : IncludesBelow("data/format"))
+    {
+        if (include.quoted && include.target.rfind("data/", 0) == 0)
+        {
+            EXPECT_EQ(include.target.rfind("data/format/", 0), 0u) << Where(include);
+        }
+    }
+}
+
 } // namespace

@@ -1,5 +1,5 @@
 // The feed's side of the poll document: the baseline read, and the document written, both
-// through the saver's own reader and refusal rules (data/), so that what the feed writes is
+// through the saver's own reader and refusal rules (data/format), so that what the feed writes is
 // what every saver accepts.
 #pragma once
 
