@@ -1,187 +1,22 @@
-// The loader in both modes, on a real message loop of the platform, against a real HTTP
-// server on 127.0.0.1 and real files, with the engine's log manager behind the log gate.
-#include "data/loader/IData.h"
+// The loader in server mode, on a real message loop of the platform, against a real HTTP
+// server on 127.0.0.1: each outcome of a download as the map sees it and as the log tells it,
+// the refusal rules, the records once complete, and a release in the middle of a download.
+#include "LoaderFixture.h"
 
-#include "simple/AtomicFile.h"
-#include "simple/Files.h"
-#include "simple/Log.h"
 #include "simple/RefPtr.h"
 
-#include "TestFiles.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/Platform.h"
 #include "tests/support/Watchdog.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <mutex>
-#include <string>
 #include <thread>
-#include <vector>
 
-using support::CMessageBoxes;
 using support::CTestHttpServer;
 using support::CWatchdog;
 using support::NotCheckedUnderWine;
-using support::RefusingPort;
 using Connection = CTestHttpServer::CConnection;
 using Simple::CRefPtr;
-
-namespace
-{
-
-// The data-server setting is read once per process: every server of this program listens on
-// this port, and a test that wants the connection refused starts none.
-unsigned short g_port = 0;
-
-class CEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        g_port = RefusingPort();
-        std::string server = "127.0.0.1:" + std::to_string(g_port);
-        setenv("VOTESCAPE_DATA_SERVER", server.c_str(), 1);
-        setenv("VOTESCAPE_NO_DIALOGS", "1", 1);
-        // The whole-download deadline, short so that the trickling servers end quickly; still
-        // longer than the 2000 ms time-outs of each step.
-        setenv("VOTESCAPE_DOWNLOAD_DEADLINE_MS", "3000", 1);
-    }
-};
-const auto* g_environment = ::testing::AddGlobalTestEnvironment(new CEnvironment);
-
-// The log as the map opens it, with a sink that keeps the system's own lines for the test to
-// examine.
-class CTestLog : public Simple::ILogSink
-{
-public:
-    CTestLog() { Simple::OpenLog(this); }
-    ~CTestLog() { Simple::CloseLog(); }
-
-    void Write(const char* line) override
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_lines.push_back(line);
-        m_added.notify_all();
-    }
-
-    std::vector<std::string> Lines()
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_lines;
-    }
-    // The lines that begin with one of the prefixes, in order.
-    std::vector<std::string> Lines(std::initializer_list<const char*> prefixes)
-    {
-        std::vector<std::string> chosen;
-        for (const std::string& line : Lines())
-        {
-            for (const char* prefix : prefixes)
-            {
-                if (line.rfind(prefix, 0) == 0)
-                {
-                    chosen.push_back(line);
-                    break;
-                }
-            }
-        }
-        return chosen;
-    }
-    bool Has(const std::string& line)
-    {
-        std::vector<std::string> lines = Lines();
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
-    // Waits (the caller's watchdog bounding it) until a line is there.
-    void WaitFor(const std::string& line)
-    {
-        std::unique_lock<std::mutex> guard(m_lock);
-        m_added.wait(guard, [&] { return std::find(m_lines.begin(), m_lines.end(), line) != m_lines.end(); });
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_added;
-    std::vector<std::string> m_lines;
-};
-
-// The map's side: what reaches IData_Events, on the thread that runs the loop.
-struct SEvents : IData_Events
-{
-    void OnStateReady(const char* name) override { calls.push_back(std::string("ready ") + name); }
-    void OnStatesComplete(int count) override { calls.push_back("complete " + std::to_string(count)); }
-    void OnThreadFailed() override { calls.push_back("failed"); }
-    std::vector<std::string> calls;
-};
-
-// Runs the calling thread's message loop until done() holds.
-void PumpUntil(const std::function<bool()>& done)
-{
-    MSG message;
-    while (!done() && GetMessageW(&message, nullptr, 0, 0) > 0)
-    {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-// Delivers whatever is queued for the calling thread now.
-void PumpPending()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-    {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-const char kPoll[] = "<Votescape date='November 3' republican='Rep' democrat='Dem' minor='2' major='1'>\n"
-                     "  <state name='Ohio' source='Poll A' republican='48' democrat='47' votes='17'/>\n"
-                     "  <state name='Iowa' republican='51' democrat='45' votes='6'/>\n"
-                     "  <state name='Utah' votes='6'/>\n"
-                     "</Votescape>\n";
-const char kGeometry[] = "<VotescapePoints>\n"
-                         "  <state name='Iowa'><point x='0' y='0'/><point x='4' y='0'/><point x='0' y='3'/>"
-                         "<triangle first='0' second='1' third='2'/></state>\n"
-                         "  <state name='Ohio'/>\n"
-                         "  <state name='Utah'/>\n"
-                         "</VotescapePoints>\n";
-const char kGeometryWithStranger[] = "<VotescapePoints><state name='Iowa'/><state name='Texas'/>"
-                                     "<state name='Ohio'/><state name='Utah'/></VotescapePoints>";
-
-class DataLoaderTest : public ::testing::Test
-{
-protected:
-    DataLoaderTest() { NewLog(); }
-
-    // The log is the process's: a new one replaces the old.
-    CTestLog& NewLog()
-    {
-        m_log.reset();
-        m_log = std::make_unique<CTestLog>();
-        return *m_log;
-    }
-    void CloseLog() { m_log.reset(); }
-    CTestLog& Log() { return *m_log; }
-
-    void RunServerCase(const struct SServerCase& c);
-
-    CTempDir dir;
-    SEvents events;
-
-private:
-    std::unique_ptr<CTestLog> m_log;
-};
-
-// --- Server mode ----------------------------------------------------------------------------
 
 struct SServerCase
 {
@@ -192,6 +27,9 @@ struct SServerCase
     std::vector<std::string> workerLines;
     const char* wineDiffers = nullptr; // why the case is not checked under Wine
 };
+
+namespace
+{
 
 CTestHttpServer::Handler Raw(const std::string& bytes)
 {
@@ -230,7 +68,8 @@ CTestHttpServer::Handler Trickle(const std::string& head, const std::string& pie
     };
 }
 
-// Runs one download against a server on g_port and checks what reaches the map and the log.
+} // namespace
+
 void DataLoaderTest::RunServerCase(const SServerCase& c)
 {
     SCOPED_TRACE(c.what);
@@ -355,12 +194,17 @@ TEST_F(DataLoaderTest, ServerModeReportsEachOutcomeOnTheCreatingThread)
 }
 
 // A poll document of the fixture's three states with the given attributes for Ohio.
+namespace
+{
+
 std::string PollWithOhio(const std::string& ohio)
 {
     return "<Votescape date='d' republican='r' democrat='d' minor='0' major='1'>"
            "<s name='Iowa' republican='51' democrat='45' votes='6'/><s name='Ohio' " +
            ohio + "/><s name='Utah' votes='6'/></Votescape>";
 }
+
+} // namespace
 
 // Each download would otherwise have drawn a wrong picture or taken a failure for success.
 TEST_F(DataLoaderTest, UnsoundDownloadsAreRefusedWithTheirReason)
@@ -409,76 +253,6 @@ TEST_F(DataLoaderTest, UnsoundDownloadsAreRefusedWithTheirReason)
     };
     for (const SServerCase& c : cases)
         RunServerCase(c);
-}
-
-// A download that passed is kept beside the local copy; one that failed leaves it as it was.
-TEST_F(DataLoaderTest, SoundDownloadIsKeptAtomicallyAndFailuresKeepIt)
-{
-    CWatchdog watchdog(30);
-    std::string geometry = dir.Write("VotescapePoint.xml", kGeometry);
-    std::string local = dir.File("Votescape.xml");
-    std::string kept = dir.File("Votescape-download.xml");
-    auto download = [&](CTestHttpServer::Handler handler) {
-        CTestHttpServer server(handler, g_port);
-        SEvents caseEvents;
-        CTestLog& caseLog = NewLog();
-        CRefPtr<IData> data;
-        EXPECT_EQ(S_OK, CreateServerData(&caseEvents, geometry.c_str(), local.c_str(), data.Receive()));
-        PumpUntil([&] { return caseLog.Has("OnMessage : CLOSE_HANDLE") || caseLog.Has("OnMessage : THREAD_FAILED"); });
-        caseLog.WaitFor("CData: Posting Thread Complete");
-        data.Reset();
-        PumpPending();
-        return caseLog.Lines({"Votescape::CData"});
-    };
-    std::vector<std::string> lines = download(CTestHttpServer::Answer(200, kPoll));
-    EXPECT_EQ(std::vector<std::string>{"Votescape::CData Kept the download in " + kept}, lines);
-    EXPECT_EQ(kPoll, ReadWholeFile(kept));
-
-    CTestLog& log = NewLog();
-    CTestHttpServer failing(CTestHttpServer::Answer(500, "<Votescape/>"), g_port);
-    SEvents failedEvents;
-    CRefPtr<IData> data;
-    ASSERT_EQ(S_OK, CreateServerData(&failedEvents, geometry.c_str(), local.c_str(), data.Receive()));
-    PumpUntil([&] { return log.Has("OnMessage : THREAD_FAILED"); });
-    data.Reset();
-    PumpPending();
-    EXPECT_EQ(kPoll, ReadWholeFile(kept));
-    EXPECT_FALSE(log.Has("Votescape::CData Kept the download in " + kept));
-    EXPECT_FALSE(std::ifstream(local).good()); // the local copy is the user's
-}
-
-// After a failed download the kept one is read, found through the wide calls in a folder whose
-// name the system code page lacks; with none kept nothing is read, and one that no longer reads
-// gives way.
-TEST_F(DataLoaderTest, KeptDownloadIsReadAfterAFailureInAnyFolder)
-{
-    std::string folder = dir.File("\xC5\x81ukasz \xE6\x8A\x95\xE7\xA5\xA8"); // Łukasz 投票
-    ASSERT_TRUE(CreateDirectoryW(Simple::WideFromUtf8(folder.c_str()).c_str(), nullptr));
-    std::string local = folder + "/Votescape.xml";
-    std::string kept = folder + "/Votescape-download.xml";
-    std::string geometry = dir.Write("VotescapePoint.xml", kGeometry);
-    CRefPtr<IData> data;
-
-    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
-              CreateKeptData(&events, geometry.c_str(), local.c_str(), data.Receive()));
-    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), CreateKeptData(&events, geometry.c_str(), "", data.Receive()));
-    EXPECT_TRUE(Log().Lines().empty());
-
-    ASSERT_TRUE(Simple::WriteFileAtomically(kept, kPoll));
-    ASSERT_EQ(S_OK, CreateKeptData(&events, geometry.c_str(), local.c_str(), data.Receive()));
-    EXPECT_EQ(std::vector<std::string>{"HTTP Failed - Reading the last good download " + kept},
-              Log().Lines({"HTTP Failed", "Failed"}));
-    PumpUntil([&] { return events.calls.size() == 4; });
-    EXPECT_EQ("complete 3", events.calls.back());
-    data.Reset();
-
-    CTestLog& log = NewLog();
-    ASSERT_TRUE(Simple::WriteFileAtomically(kept, "<Votescape"));
-    CMessageBoxes boxes;
-    EXPECT_EQ(E_FAIL, CreateKeptData(&events, geometry.c_str(), local.c_str(), data.Receive()));
-    EXPECT_EQ((std::vector<std::string>{"HTTP Failed - Reading the last good download " + kept,
-                                        "Failed Reading the last good download"}),
-              log.Lines({"HTTP Failed", "Failed"}));
 }
 
 TEST_F(DataLoaderTest, RecordsAreReadableOnceComplete)
@@ -613,96 +387,3 @@ TEST_F(DataLoaderTest, ReleaseDuringDownloadCancelsAtOnceAndLogsNothingMore)
     }
     NewLog();
 }
-
-// --- File mode ------------------------------------------------------------------------------
-
-TEST_F(DataLoaderTest, FileModeReadsBothFilesAndDeliversAfterReturning)
-{
-    CWatchdog watchdog(20);
-    std::string poll = dir.Write("Votescape.xml", kPoll);
-    std::string geometry = dir.Write("VotescapePoint.xml", kGeometry);
-    CRefPtr<IData> data;
-    ASSERT_EQ(S_OK, CreateFileData(&events, geometry.c_str(), poll.c_str(), data.Receive()));
-    EXPECT_TRUE(events.calls.empty()); // posted, not yet delivered
-    EXPECT_EQ((std::vector<std::string>{"Votescape::CData Reading File " + poll,
-                                        "Votescape::CData Reading File " + geometry}),
-              Log().Lines({"Votescape::CData"}));
-    PumpUntil([&] { return events.calls.size() == 4; });
-    EXPECT_EQ((std::vector<std::string>{"ready Iowa", "ready Ohio", "ready Utah", "complete 3"}), events.calls);
-    EXPECT_EQ((std::vector<std::string>{"OnMessage : STATE_READY", "OnMessage : STATE_READY",
-                                        "OnMessage : STATE_READY", "OnMessage : STATES_COMPLETE"}),
-              Log().Lines({"OnMessage"}));
-    data.Reset();
-    PumpPending();
-}
-
-TEST_F(DataLoaderTest, FileModeFailuresWithdrawEverythingPosted)
-{
-    std::string poll = dir.Write("Votescape.xml", kPoll);
-    std::string noMinor = dir.Write("NoMinor.xml", "<Votescape date='d' republican='r' democrat='d' major='1'/>");
-    std::string refused = dir.Write("Refused.xml", "<Votescape date='d' republican='r' democrat='d' minor='0' major='1'>"
-                                                   "<s name='Ohio' votes='600'/></Votescape>");
-    const struct
-    {
-        const char* what;
-        std::string poll;
-        std::string geometry; // empty: missing
-        HRESULT result;
-        std::vector<std::string> lines; // the loader's own lines
-        const char* boxText;            // what the box names besides its plain sentence; null: no box
-    } cases[] = {
-        {"geometry file missing", poll, "", E_FAIL,
-         {"Votescape::CData Reading File " + poll, "Votescape::CData An exception has occured : 02"}, "missing.xml"},
-        {"poll file missing", dir.File("nothing.xml"), kGeometry, E_FAIL,
-         {"Votescape::CData An exception has occured : 02"}, "nothing.xml"},
-        {"poll lacks an attribute", noMinor, kGeometry, E_FAIL,
-         {"Votescape::CData Reading File " + noMinor, "Votescape::CData An exception has occured : 04"}, "minor"},
-        {"geometry names a state the poll lacks", poll, kGeometryWithStranger, E_FAIL,
-         {"Votescape::CData Reading File " + poll, "Votescape::CData Reading File " + dir.File("geometry.xml"),
-          "Votescape::CData Poll document refused: it lacks Texas, a state of the map"},
-         nullptr},
-        {"poll refused", refused, kGeometry, HRESULT_FROM_WIN32(ERROR_INVALID_DATA),
-         {"Votescape::CData Reading File " + refused, "Votescape::CData Poll document refused: Ohio has 600 electoral votes"},
-         nullptr},
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        CTestLog& caseLog = NewLog();
-        SEvents caseEvents;
-        std::string geometry = c.geometry.empty() ? dir.File("missing.xml") : dir.Write("geometry.xml", c.geometry);
-        IData* data = nullptr;
-        CMessageBoxes boxes;
-        EXPECT_EQ(c.result, CreateFileData(&caseEvents, geometry.c_str(), c.poll.c_str(), &data));
-        std::string boxesText = boxes.Text();
-        EXPECT_EQ(nullptr, data);
-        EXPECT_EQ(c.lines, caseLog.Lines({"Votescape::CData", "CData"}));
-        if (c.boxText)
-        {
-            // The box speaks plainly (the log keeps the code): it names the file and what to do.
-            EXPECT_NE(std::string::npos, boxesText.find("Votescape could not")) << boxesText;
-            EXPECT_NE(std::string::npos, boxesText.find("fresh copy")) << boxesText;
-            EXPECT_NE(std::string::npos, boxesText.find(c.boxText)) << boxesText;
-        }
-        else
-        {
-            EXPECT_EQ(std::string::npos, boxesText.find("exception")) << boxesText;
-        }
-        PumpPending();
-        EXPECT_TRUE(caseEvents.calls.empty());
-    }
-}
-
-TEST_F(DataLoaderTest, FileModeLoaderReleasedBeforeDeliveryDeliversNothing)
-{
-    std::string poll = dir.Write("Votescape.xml", kPoll);
-    std::string geometry = dir.Write("VotescapePoint.xml", kGeometry);
-    CRefPtr<IData> data;
-    ASSERT_EQ(S_OK, CreateFileData(&events, geometry.c_str(), poll.c_str(), data.Receive()));
-    data.Reset(); // the withdrawn STATE_READY names are freed (the sanitizer build checks)
-    PumpPending();
-    EXPECT_TRUE(events.calls.empty());
-    EXPECT_TRUE(Log().Lines({"OnMessage"}).empty());
-}
-
-} // namespace

@@ -1,0 +1,198 @@
+#include "WineHarness.h"
+
+#include "tests/support/LogFile.h"
+#include "tests/support/Process.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/HttpServer.h"
+#include "tests/support/Wait.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace support
+{
+
+CWineWorld* g_world = static_cast<CWineWorld*>(::testing::AddGlobalTestEnvironment(new CWineWorld));
+
+namespace
+{
+
+const char* const kSetupLines[] = {
+    "Votescape::Created Root",          "Votescape::Created Resources",   "Votescape::Created Render System",
+    "Votescape::Created Window",        "Votescape::Created Scene Manager", "Votescape::Initialized Resources",
+    "Votescape::Created Camera",        "Votescape::Created ViewPort",    "Votescape::Created Overlay",
+    "Votescape::Created Lights",
+};
+
+} // namespace
+
+std::string WindowsFolder()
+{
+    return VOTESCAPE_WINDOWS_BUILD "/Votescape";
+}
+
+std::string Quote(const std::string& text)
+{
+    return "'" + ReplaceAll(text, "'", "'\\''") + "'";
+}
+
+void CWineWorld::SetUp()
+{
+    ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
+    ASSERT_FALSE(prefix.Path().empty());
+    server = RefusingPort(); // until a test starts its own
+    std::string env = Shell();
+    // The registry reaches the disk when the wine server ends.
+    RunAndCapture(env + kWine + " wineboot --init >/dev/null 2>&1; " + env + kWineServer + " -w");
+    ready = std::filesystem::exists(prefix.Path() + "/system.reg");
+    RunAndCapture(env + kWineServer + " -p >/dev/null 2>&1 &");
+}
+
+void CWineWorld::TearDown()
+{
+    RunAndCapture(Shell() + kWineServer + " -k >/dev/null 2>&1");
+}
+
+std::map<std::string, std::string> CWineWorld::Environment() const
+{
+    return {{"DISPLAY", display.Name()},
+            {"WINEPREFIX", prefix.Path()},
+            {"WINEDEBUG", "-all"},
+            {"WINEDLLOVERRIDES", "mscoree,mshtml="},
+            {"VOTESCAPE_NO_DIALOGS", "1"},
+            {"VOTESCAPE_DATA_SERVER", "127.0.0.1:" + std::to_string(server)}};
+}
+
+std::string CWineWorld::Shell() const
+{
+    std::string line;
+    for (const auto& [name, value] : Environment())
+        line += name + "=" + Quote(value) + " ";
+    return line;
+}
+
+std::string CWineWorld::AppData() const
+{
+    std::error_code ignored;
+    for (const auto& user : std::filesystem::directory_iterator(prefix.Path() + "/drive_c/users", ignored))
+    {
+        std::string folder = user.path().string() + "/AppData/Roaming/Quillmere/Votescape";
+        if (std::filesystem::exists(folder))
+            return folder;
+    }
+    return std::string();
+}
+
+SColours CountColours(const std::string& shot, const std::string& crop)
+{
+    std::string bytes =
+        RunAndCapture("convert " + Quote(shot) + (crop.empty() ? "" : " -crop " + crop) + " -depth 8 rgb:- 2>/dev/null");
+    SColours colours;
+    for (size_t i = 0; i + 2 < bytes.size(); i += 3)
+    {
+        int r = (unsigned char)bytes[i], g = (unsigned char)bytes[i + 1], b = (unsigned char)bytes[i + 2];
+        if (r > 80 && r > 2 * g && r > 2 * b)
+            ++colours.red;
+        else if (b > 80 && b > 2 * r && b > 2 * g)
+            ++colours.blue;
+    }
+    return colours;
+}
+
+std::string Shot(const std::string& name)
+{
+    std::filesystem::create_directories(VOTESCAPE_SCREENSHOT_DIR);
+    std::string path = std::string(VOTESCAPE_SCREENSHOT_DIR) + "/" + name + ".png";
+    EXPECT_TRUE(Screenshot(g_world->display.Name(), path)) << path;
+    std::printf("screenshot: %s\n", path.c_str());
+    return path;
+}
+
+void ExpectStartedAndLoaded(const std::vector<std::string>& lines)
+{
+    int at = -1;
+    for (const char* line : kSetupLines)
+    {
+        int found = FindLine(lines, line, at + 1);
+        EXPECT_GT(found, at) << line;
+        at = found >= 0 ? found : at;
+    }
+    EXPECT_EQ(CountLines(lines, " is ready"), kStates);
+    EXPECT_EQ(CountLines(lines, "OnMessage : STATES_COMPLETE"), 1);
+    EXPECT_EQ(FindLine(lines, "An exception has occured"), -1);
+}
+
+CSaverProbe::CSaverProbe(const std::string& arguments, const std::string& extraEnvironment)
+{
+    m_output = g_world->prefix.File("probe-output.txt");
+    std::filesystem::remove(m_output);
+    std::string command = g_world->Shell() + extraEnvironment + " " + kWine + " " +
+                          Quote(VOTESCAPE_WINDOWS_BUILD "/saver_probe.exe") + " " + arguments + " > " + Quote(m_output) +
+                          " 2>&1";
+    m_thread = std::thread([command] { RunAndCapture(command); });
+}
+
+void CSaverProbe::Join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool CSaverProbe::WaitFor(const std::string& text, std::chrono::seconds limit)
+{
+    return WaitUntil([&] { return Output().find(text) != std::string::npos; }, limit, std::chrono::milliseconds(100));
+}
+
+std::string CSaverProbe::Output() const
+{
+    return ReplaceAll(ReadFile(m_output), "\r\n", "\n");
+}
+
+void WineSaver::SetUp()
+{
+    ASSERT_TRUE(g_world->ready) << "no Wine prefix";
+    ASSERT_TRUE(std::filesystem::exists(WindowsFolder() + "/votescape.scr")) << "run scripts/windows.sh first";
+}
+
+std::string DriveC()
+{
+    return g_world->prefix.Path() + "/drive_c";
+}
+
+std::string OnDriveC(const std::string& windowsPath)
+{
+    return DriveC() + ReplaceAll(windowsPath.substr(2), "\\", "/");
+}
+
+std::string RootRoaming()
+{
+    std::error_code ignored;
+    for (const auto& user : std::filesystem::directory_iterator(DriveC() + "/users", ignored))
+    {
+        std::string name = user.path().filename().string();
+        if (name != "Public" && name != "Łukasz" && std::filesystem::exists(user.path() / "AppData/Roaming"))
+            return user.path().string() + "/AppData/Roaming";
+    }
+    return std::string();
+}
+
+void RunInWine(const std::string& arguments)
+{
+    RunAndCapture(g_world->Shell() + "LANG=C.UTF-8 LC_ALL=C.UTF-8 " + kWine + " " + arguments + " >/dev/null 2>&1");
+}
+
+std::map<std::string, std::string> EnvironmentWith(const std::map<std::string, std::string>& extra)
+{
+    std::map<std::string, std::string> environment = g_world->Environment();
+    environment["LANG"] = "C.UTF-8";
+    for (const auto& [name, value] : extra)
+        environment[name] = value;
+    return environment;
+}
+
+void ForgetApplicationData(const std::string& roaming)
+{
+    std::filesystem::remove_all(roaming + "/Quillmere");
+}
+
+} // namespace support

@@ -1,0 +1,138 @@
+// The saver's start-up under Wine when something is wrong: a damaged document or an OpenGL too
+// old for the engine, in full screen (a box above the saver) and in the preview (the log
+// alone); and input that comes before the saver's window exists.
+#include "WineHarness.h"
+
+#include "tests/support/LogFile.h"
+#include "tests/support/Process.h"
+
+#include <cstdio>
+#include <filesystem>
+
+using namespace std::chrono_literals;
+
+namespace support
+{
+namespace
+{
+
+// An error during start-up, in full screen and in the preview: a local document with a
+// stray '<' (no data server answers, so the saver reads it), and an OpenGL older than the
+// engine's 1.5 (what Windows' own driver offers in many virtual machines).
+struct StartupError
+{
+    const char* name;
+    std::map<std::string, std::string> environment;
+    bool brokenDocument;
+    const char* boxSays; // in the box's text
+    const char* logSays; // in the log
+};
+
+const StartupError kStartupErrors[] = {
+    {"broken document", {}, true, "Votescape.xml: it is damaged near line", "Votescape::CData An exception has occured : 03"},
+    {"old OpenGL", {{"MESA_GL_VERSION_OVERRIDE", "1.1"}}, false, "Votescape needs OpenGL 1.5 or later",
+     "OpenGL 1.5 is not supported"},
+};
+
+void PrepareStartupError(const StartupError& error)
+{
+    const std::string appData = RootRoaming() + "/Quillmere/Votescape";
+    ForgetApplicationData(RootRoaming());
+    if (!error.brokenDocument)
+        return;
+    std::string document = support::ReadFile(VOTESCAPE_SOURCE_DIR "/media/data/Votescape.xml");
+    size_t second = document.find('\n', document.find('\n') + 1);
+    ASSERT_NE(second, std::string::npos);
+    document.insert(second + 1, "<\n");
+    std::filesystem::create_directories(appData);
+    support::WriteFile(appData + "/Votescape.xml", document); // seeding never overwrites it
+}
+
+// Full screen: the box is above the saver window (owned by it) and says what is wrong in the
+// user's words, with no source path; a key, which the box would not take, ends the saver.
+TEST_F(WineSaver, FullScreenErrorBoxIsAboveTheSaverAndAKeyEndsIt)
+{
+    for (const StartupError& error : kStartupErrors)
+    {
+        SCOPED_TRACE(error.name);
+        PrepareStartupError(error);
+        support::CChildProcess saver({kWine, Scr(), "/s"}, EnvironmentWith(error.environment));
+        CSaverProbe probe("box 150");
+        ASSERT_TRUE(probe.WaitFor("foreground:", 170s)) << probe.Output() << saver.Stderr();
+        std::string output = probe.Output();
+        Shot(std::string("wine-error-box-") + (error.brokenDocument ? "document" : "opengl"));
+        EXPECT_NE(output.find("title: Votescape\n"), std::string::npos) << output;
+        EXPECT_NE(output.find(error.boxSays), std::string::npos) << output;
+        EXPECT_EQ(output.find(".cpp"), std::string::npos) << output;
+        EXPECT_NE(output.find("owner: WindowsScreenSaverClass\n"), std::string::npos) << output;
+        EXPECT_NE(output.find("topmost: yes\n"), std::string::npos) << output;
+        EXPECT_NE(output.find("covered: yes\n"), std::string::npos) << output; // not the desktop
+        EXPECT_EQ(output.find("/Quillmere"), std::string::npos) << output;     // Windows' separators
+
+        auto pressed = std::chrono::steady_clock::now();
+        support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool key q 2>&1");
+        EXPECT_EQ(saver.Wait(20s), 0) << saver.Stderr();
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
+        std::printf("%s: the saver ended %lld ms after the key\n", error.name, (long long)took.count());
+        EXPECT_LT(took.count(), 10000); // 1 s asked; a loaded machine gets slack
+        EXPECT_GE(support::FindLine(support::LogLines(RootRoaming() + "/Quillmere/Votescape/Votescape.log"), error.logSays), 0);
+    }
+}
+
+// A switch the saver does not take is explained in a box, with the switches it takes; the
+// process then ends with status 1.
+TEST_F(WineSaver, AnUnknownSwitchIsExplainedInABox)
+{
+    support::CChildProcess saver({kWine, Scr(), "/x"}, g_world->Environment());
+    CSaverProbe probe("box 150");
+    ASSERT_TRUE(probe.WaitFor("foreground:", 170s)) << probe.Output() << saver.Stderr();
+    std::string output = probe.Output();
+    EXPECT_NE(output.find("unknown option \"/x\""), std::string::npos) << output;
+    EXPECT_NE(output.find("/p HWND"), std::string::npos) << output;
+    support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool key Return 2>&1");
+    EXPECT_EQ(saver.Wait(20s), 1) << saver.Stderr();
+}
+
+// The preview shows no box: the log has the error.
+TEST_F(WineSaver, PreviewErrorIsLoggedWithoutABox)
+{
+    for (const StartupError& error : kStartupErrors)
+    {
+        SCOPED_TRACE(error.name);
+        PrepareStartupError(error);
+        std::string extra;
+        for (const auto& [name, value] : error.environment)
+            extra += name + "=" + Quote(value) + " ";
+        std::string windowsScr = "Z:" + support::ReplaceAll(Scr(), "/", "\\");
+        CSaverProbe probe("preview " + Quote(windowsScr) + " 15", extra);
+        ASSERT_TRUE(probe.WaitFor("exit ", 200s)) << probe.Output();
+        std::string output = probe.Output();
+        EXPECT_EQ(output.find("box:"), std::string::npos) << output;
+        EXPECT_NE(output.find("exit 0"), std::string::npos) << output;
+        std::string log = RootRoaming() + "/Quillmere/Votescape/Votescape.log";
+        EXPECT_GE(support::FindLine(support::LogLines(log), error.logSays), 0) << support::ReadFile(log);
+    }
+}
+
+// A move while the saver is starting, before its window is there, ends it once it can.
+TEST_F(WineSaver, AMoveBeforeTheWindowExistsEndsTheSaver)
+{
+    ForgetApplicationData(RootRoaming());
+    const std::string appData = RootRoaming() + "/Quillmere/Votescape";
+    support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool mousemove 512 384 2>&1");
+    support::CChildProcess saver({kWine, Scr(), "/s"}, EnvironmentWith({}));
+    // Seeding is the first thing the saver does, long before its window.
+    auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (!std::filesystem::exists(appData + "/ogre.cfg") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(std::filesystem::exists(appData + "/ogre.cfg")) << saver.Stderr();
+    EXPECT_FALSE(support::WaitForLogLine(appData + "/Votescape.log", "Votescape::Created Window", 0ms));
+    support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool mousemove 700 600 2>&1");
+    auto moved = std::chrono::steady_clock::now();
+    EXPECT_EQ(saver.Wait(120s), 0) << saver.Stderr();
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - moved);
+    std::printf("the saver ended %lld ms after the move\n", (long long)took.count());
+}
+
+} // namespace
+} // namespace support
