@@ -40,10 +40,13 @@ votes of each side.
 
 It is an XScreenSaver display mode (add it to the programs list, then choose
 Votescape in xscreensaver-settings) and also runs in a window of its own or
-full screen.
+full screen.")
+if(VOTESCAPE_FEED)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
 
 votescape-feed turns the public poll tables into the poll document that the
 savers download from a feed URL (HTTPS checked), to publish on any web host.")
+endif()
 # Depends from the libraries the executable links; the engine's render system and image
 # codec are plug-ins it loads at run time from the engine's own package, and the overlay's
 # text uses the DejaVu fonts.

@@ -13,6 +13,8 @@ add_compile_definitions(UNICODE _UNICODE _POSIX_THREAD_SAFE_FUNCTIONS=200112L _W
 # The saver shares the C++ runtime DLLs with the engine's DLLs: one copy of each in the
 # process, so that engine exceptions and strings cross the module boundary safely.
 
+# The third-party packages of this build, found here once: the engine and expat from the
+# dependencies' prefix; GoogleTest is built from source by windows/tests.
 find_package(OGRE 1.12 REQUIRED CONFIG COMPONENTS Overlay)
 find_package(EXPAT REQUIRED)
 find_package(Threads REQUIRED)
@@ -28,8 +30,8 @@ target_link_libraries(PkgConfig::OGRE INTERFACE OgreMain OgreOverlay)
 votescape_add_system()
 
 # The framework's entry point is linked into the saver itself, with the resources.
-add_executable(votescape WIN32 $<TARGET_OBJECTS:votescape_framework> resources/Votescape.rc)
-target_link_libraries(votescape PRIVATE votescape_system votescape_platform)
+add_executable(votescape WIN32 resources/Votescape.rc)
+target_link_libraries(votescape PRIVATE votescape_framework votescape_system)
 target_link_options(votescape PRIVATE -municode)
 set_target_properties(votescape PROPERTIES SUFFIX ".scr")
 # windres finds the picture and the icon through the include path.

@@ -97,8 +97,10 @@ TEST_F(Package, HoldsTheInstalledLayoutAndDeclaresWhatItNeeds)
     EXPECT_EQ(Field("Version"), VOTESCAPE_VERSION); // the same as --version and the dialog
     EXPECT_EQ(Field("Architecture"), "amd64");
     std::string depends = Field("Depends");
-    for (const char* needed : {"libogre1.12", "libexpat1", "libcurl4", "libx11-6", "libc6", "libcsv3", "fonts-dejavu-core"})
+    const bool withFeed = *VOTESCAPE_FEED != '\0';
+    for (const char* needed : {"libogre1.12", "libexpat1", "libcurl4", "libx11-6", "libc6", "fonts-dejavu-core"})
         EXPECT_NE(depends.find(needed), std::string::npos) << needed << " missing from: " << depends;
+    EXPECT_EQ(depends.find("libcsv3") != std::string::npos, withFeed) << depends;
     EXPECT_EQ(Field("Recommends"), "xscreensaver");
 
     e2e::TempFolder prefix;
@@ -109,9 +111,10 @@ TEST_F(Package, HoldsTheInstalledLayoutAndDeclaresWhatItNeeds)
     EXPECT_EQ(FilesOfPackage(m_package), installed);
     for (const char* file : {"libexec/xscreensaver/votescape", "share/xscreensaver/config/votescape.xml",
                              "share/doc/votescape/copyright", "share/doc/votescape/changelog.gz",
-                             "share/man/man6/votescape.6.gz", "share/votescape/media/config/resources.cfg",
-                             "bin/votescape-feed", "share/man/man1/votescape-feed.1.gz"})
+                             "share/man/man6/votescape.6.gz", "share/votescape/media/config/resources.cfg"})
         EXPECT_EQ(installed.count(file), 1u) << file;
+    for (const char* file : {"bin/votescape-feed", "share/man/man1/votescape-feed.1.gz"})
+        EXPECT_EQ(installed.count(file), withFeed ? 1u : 0u) << file;
     std::string copyright = e2e::ReadFile(prefix.Path() + "/share/doc/votescape/copyright");
     for (const char* source : {"U.S. Census Bureau", "us-atlas", "Federal Election Commission"})
         EXPECT_NE(copyright.find(source), std::string::npos) << source;

@@ -192,6 +192,8 @@ TEST_F(WineSaver, TheEngineDllsDescribeThemselves)
 // (CERT_E_CN_NO_MATCH) although its chain leads to the trusted CA.
 TEST_F(WineSaver, TheFeedIsDownloadedOverHttpsWithACaTrustedInThePrefixOnly)
 {
+    if (!*VOTESCAPE_FEED)
+        GTEST_SKIP() << "built without the feed program (VOTESCAPE_FEED=OFF)";
     support::CTempFolder authority{"wine-ca"};
     support::CTestCa ca(authority.Path());
     ASSERT_TRUE(ca.Ok()) << ca.Output();
