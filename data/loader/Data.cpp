@@ -146,6 +146,26 @@ DWORD WINAPI CData::Worker(LPVOID parameter)
     return 0;
 }
 
+// The common part of the factories: a loader constructed (registered with the calling thread)
+// and its geometry path set, then prepared by start, which may fail; handed out with the
+// caller's reference when it all succeeds, destroyed otherwise (withdrawing what it posted).
+template <class TStart>
+HRESULT MakeLoader(IData_Events* events, const char* geometryPath, IData** data, TStart start)
+{
+    if (!data)
+        return E_POINTER;
+    std::unique_ptr<CUnknownImplT<CData>> loader(new CUnknownImplT<CData>(events));
+    if (!events)
+        return E_FAIL;
+    loader->Load().geometryPath = geometryPath ? geometryPath : "";
+    HRESULT hr = start(*loader);
+    if (FAILED(hr))
+        return hr;
+    loader->AddRef();
+    *data = loader.release();
+    return S_OK;
+}
+
 } // namespace
 
 HRESULT CreateServerData(IData_Events* events, const char* geometryPath, IData** data)
@@ -155,53 +175,24 @@ HRESULT CreateServerData(IData_Events* events, const char* geometryPath, IData**
 
 HRESULT CreateServerData(IData_Events* events, const char* geometryPath, const char* dataPath, IData** data)
 {
-    if (!data)
-        return E_POINTER;
-    auto* loader = new CUnknownImplT<CData>(events);
-    if (!events)
-    {
-        delete loader;
-        return E_FAIL;
-    }
-    loader->Load().geometryPath = geometryPath ? geometryPath : "";
-    const Simple::SDataServer& server = Simple::GetDataServer();
-    loader->Load().server = server.host;
-    loader->Load().port = server.port;
-    loader->Load().object = server.path;
-    loader->Load().secure = server.secure;
-    if (dataPath && *dataPath)
-        loader->Load().keepPath = KeptDownloadPath(dataPath);
-    if (FAILED(loader->StartWorker()))
-    {
-        delete loader;
-        return E_FAIL;
-    }
-    loader->AddRef();
-    *data = loader;
-    return S_OK;
+    return MakeLoader(events, geometryPath, data, [dataPath](CData& loader) {
+        const Simple::SDataServer& server = Simple::GetDataServer();
+        loader.Load().server = server.host;
+        loader.Load().port = server.port;
+        loader.Load().object = server.path;
+        loader.Load().secure = server.secure;
+        if (dataPath && *dataPath)
+            loader.Load().keepPath = KeptDownloadPath(dataPath);
+        return loader.StartWorker();
+    });
 }
 
 HRESULT CreateFileData(IData_Events* events, const char* geometryPath, const char* dataPath, IData** data)
 {
-    if (!data)
-        return E_POINTER;
-    auto* loader = new CUnknownImplT<CData>(events);
-    if (!events)
-    {
-        delete loader;
-        return E_FAIL;
-    }
-    loader->Load().geometryPath = geometryPath ? geometryPath : "";
-    loader->Load().pollPath = dataPath ? dataPath : "";
-    HRESULT hr = loader->Load().LoadFiles();
-    if (FAILED(hr))
-    {
-        delete loader; // withdraws the messages posted meanwhile
-        return hr;
-    }
-    loader->AddRef();
-    *data = loader;
-    return S_OK;
+    return MakeLoader(events, geometryPath, data, [dataPath](CData& loader) {
+        loader.Load().pollPath = dataPath ? dataPath : "";
+        return loader.Load().LoadFiles();
+    });
 }
 
 HRESULT CreateKeptData(IData_Events* events, const char* geometryPath, const char* dataPath, IData** data)

@@ -12,7 +12,7 @@
 #include <regex>
 #include <sstream>
 
-namespace assets
+namespace support
 {
 
 std::string MediaDir()
@@ -256,4 +256,4 @@ std::pair<long, long> Centre(const Geometry& g)
     return {left + (right - left) / 2, bottom + (top - bottom) / 2};
 }
 
-} // namespace assets
+} // namespace support

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace assets
+namespace support
 {
 
 struct Geometry
@@ -54,4 +54,4 @@ std::pair<long, long> Centre(const Geometry& g);
 // State name with spaces turned into underscores, as materials and texture files use it.
 std::string Stem(const std::string& name);
 
-} // namespace assets
+} // namespace support

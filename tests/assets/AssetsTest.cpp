@@ -10,7 +10,7 @@
 #include <set>
 #include <sys/stat.h>
 
-using namespace assets;
+using namespace support;
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace assets
+namespace support
 {
 
 namespace
@@ -105,4 +105,4 @@ double DeltaE2000(const Rgb& a, const Rgb& b)
     return std::sqrt(std::pow(dL / SL, 2) + std::pow(dC / SC, 2) + std::pow(dH / SH, 2) + RT * (dC / SC) * (dH / SH));
 }
 
-} // namespace assets
+} // namespace support

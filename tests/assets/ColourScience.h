@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace assets
+namespace support
 {
 
 using Rgb = std::array<double, 3>; // sRGB, 0 to 255
@@ -22,4 +22,4 @@ double ContrastRatio(const Rgb& a, const Rgb& b);
 Rgb Simulate(const Rgb& colour, EVision vision);
 double DeltaE2000(const Rgb& a, const Rgb& b);
 
-} // namespace assets
+} // namespace support

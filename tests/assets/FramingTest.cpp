@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-using namespace assets;
+using namespace support;
 
 namespace
 {

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-using namespace assets;
+using namespace support;
 
 namespace
 {

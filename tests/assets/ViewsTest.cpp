@@ -41,8 +41,8 @@
 namespace
 {
 
-using assets::EVision;
-using assets::Rgb;
+using support::EVision;
+using support::Rgb;
 
 DWORD g_tick = 100000;
 
@@ -150,7 +150,7 @@ struct SCamera
 };
 
 // Points well inside a state: the centroids of its triangles.
-std::vector<std::pair<double, double>> InsidePoints(const assets::Geometry& g)
+std::vector<std::pair<double, double>> InsidePoints(const support::Geometry& g)
 {
     std::vector<std::pair<double, double>> points;
     for (const auto& t : g.triangles)
@@ -164,9 +164,9 @@ struct STexture
 {
     Ogre::Image image;
     double scale = 0, left = 0, top = 0, pad = 0; // texel = pad + (x - left) * scale, pad + (top - y) * scale
-    bool Load(const assets::Geometry& g)
+    bool Load(const support::Geometry& g)
     {
-        LoadPng(assets::MediaDir() + "/textures/states/" + assets::Stem(g.name) + ".png", image);
+        LoadPng(support::MediaDir() + "/textures/states/" + support::Stem(g.name) + ".png", image);
         // Two points far apart in x fix the scale; the texture's mapping is the same on both axes.
         auto [lo, hi] = std::minmax_element(g.points.begin(), g.points.end());
         const size_t a = lo - g.points.begin(), b = hi - g.points.begin();
@@ -201,7 +201,7 @@ protected:
         windowClass.lpfnWndProc = DefWindowProcW;
         windowClass.lpszClassName = u"VotescapeViewsTest";
         RegisterClassW(&windowClass);
-        s_docs = assets::ReadDocuments();
+        s_docs = support::ReadDocuments();
     }
 
     static void TearDownTestSuite()
@@ -304,7 +304,7 @@ protected:
         }
     }
 
-    static const assets::Geometry& State(const std::string& name)
+    static const support::Geometry& State(const std::string& name)
     {
         for (const auto& g : s_docs.geometry)
             if (g.name == name)
@@ -324,7 +324,7 @@ protected:
     }
 
     static inline support::CVirtualDisplay s_display;
-    static inline assets::Documents s_docs;
+    static inline support::Documents s_docs;
     std::unique_ptr<support::CTempFolder> m_xdg;
     HWND m_window = nullptr;
     IMap* m_map = nullptr;
@@ -335,7 +335,7 @@ protected:
 TEST_P(MapViews, OverviewShowsTheWholeCountryInItsColours)
 {
     const SSize size = GetParam();
-    const auto home = assets::Centre(State("Kansas"));
+    const auto home = support::Centre(State("Kansas"));
     CPicture picture = Shoot("overview");
     const SCamera camera{double(home.first), double(home.second), 1500, size.width, size.height};
     int lit = 0;
@@ -399,9 +399,9 @@ TEST_P(MapViews, CloseUpsShowTheStateWholeWithAReadableName)
         const bool shown = g.name == "Florida" || g.name == "Hawaii" || g.name == "Michigan" || g.name == "Texas";
         if (size.width != 1920 && !shown)
             continue;
-        const auto centre = assets::Centre(g);
+        const auto centre = support::Centre(g);
         CMapTestAccess::PlaceCamera(m_map, centre.first, centre.second, 350);
-        CPicture picture = Shoot(shown ? ("close-up-" + assets::Stem(g.name)).c_str() : nullptr);
+        CPicture picture = Shoot(shown ? ("close-up-" + support::Stem(g.name)).c_str() : nullptr);
         const SCamera camera{double(centre.first), double(centre.second), 350, size.width, size.height};
 
         // The state whole and in its colour: nearly all inside points show a colour of the
@@ -425,7 +425,7 @@ TEST_P(MapViews, CloseUpsShowTheStateWholeWithAReadableName)
         const Rgb m = medians[g.name] = Median(samples);
         const bool brightened = std::max({m[0], m[1], m[2]}) > std::max({tone[0], tone[1], tone[2]}) &&
                                 HueDistance(Hue(m), Hue(tone)) < 5 && std::fabs(Saturation(m) - Saturation(tone)) < 0.06;
-        EXPECT_TRUE(assets::DeltaE2000(m, tone) < 6 || brightened)
+        EXPECT_TRUE(support::DeltaE2000(m, tone) < 6 || brightened)
             << "drawn " << m[0] << "," << m[1] << "," << m[2] << ", its tone " << tone[0] << "," << tone[1] << "," << tone[2];
         // The name: texels of solid ink (a whole 3x3 block) against texels of plain fill, as
         // drawn on the screen.
@@ -452,7 +452,7 @@ TEST_P(MapViews, CloseUpsShowTheStateWholeWithAReadableName)
             }
         ASSERT_FALSE(ink.empty()) << "no name drawn";
         ASSERT_FALSE(fill.empty());
-        const double contrast = assets::ContrastRatio(Median(ink), Median(fill));
+        const double contrast = support::ContrastRatio(Median(ink), Median(fill));
         if (contrast < worstContrast)
         {
             worstContrast = contrast;
@@ -469,8 +469,8 @@ TEST_P(MapViews, CloseUpsShowTheStateWholeWithAReadableName)
     const Rgb tied = medians["Missouri"], red = medians["Texas"], blue = medians["California"];
     for (EVision vision : {EVision::Normal, EVision::Protanopia, EVision::Deuteranopia})
     {
-        const double toRed = assets::DeltaE2000(assets::Simulate(tied, vision), assets::Simulate(red, vision));
-        const double toBlue = assets::DeltaE2000(assets::Simulate(tied, vision), assets::Simulate(blue, vision));
+        const double toRed = support::DeltaE2000(support::Simulate(tied, vision), support::Simulate(red, vision));
+        const double toBlue = support::DeltaE2000(support::Simulate(tied, vision), support::Simulate(blue, vision));
         std::printf("tied Missouri against red Texas %.1f and blue California %.1f (CIEDE2000, %s)\n", toRed, toBlue,
                     vision == EVision::Normal ? "normal vision" : vision == EVision::Protanopia ? "protanopia"
                                                                                                : "deuteranopia");
@@ -481,10 +481,10 @@ TEST_P(MapViews, CloseUpsShowTheStateWholeWithAReadableName)
     for (auto [name, segment] : {std::pair<const char*, const char*>{"Pennsylvania", "VotescapeBarelyRepublican.png"},
                                  {"Minnesota", "VotescapeBarelyDemocrat.png"}})
     {
-        LoadPng(assets::MediaDir() + "/overlays/" + segment, bar);
+        LoadPng(support::MediaDir() + "/overlays/" + segment, bar);
         const Ogre::ColourValue c = bar.getColourAt(bar.getWidth() / 2, bar.getHeight() / 2, 0);
         const Rgb middle{c.r * 255, c.g * 255, c.b * 255};
-        const double difference = assets::DeltaE2000(medians[name], middle);
+        const double difference = support::DeltaE2000(medians[name], middle);
         std::printf("narrow %s against the bar's %s: %.1f\n", name, segment, difference);
         EXPECT_LT(difference, 8) << name;
     }
@@ -494,7 +494,7 @@ TEST_P(MapViews, CloseUpsShowTheStateWholeWithAReadableName)
 TEST_P(MapViews, ScatteredStatesAreSeenInFlight)
 {
     const auto& texas = State("Texas");
-    const auto centre = assets::Centre(texas);
+    const auto centre = support::Centre(texas);
     auto& entities = CMapTestAccess::Entities(m_map);
     CMapTestAccess::PlaceCamera(m_map, centre.first, centre.second, 450);
     for (auto& entity : entities)

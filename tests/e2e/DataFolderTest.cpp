@@ -32,9 +32,9 @@ bool CanRunAsUnknownUser()
 
 TEST(DataFolder, AFolderThatCannotBeUsedEndsStartUpWithTheReason)
 {
-    e2e::VirtualDisplay display;
+    support::CVirtualDisplay display{{"1024x768x24", true}};
     ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
-    e2e::TempFolder temp;
+    support::CTempFolder temp{"e2e"};
     const SFolderCase cases[] = {
         {"XDG_DATA_HOME not valid UTF-8", {{"XDG_DATA_HOME", temp.Path() + "/caf\xe9"}}, false,
          "the application-data folder ($XDG_DATA_HOME, else the home folder) is not valid UTF-8"},
@@ -59,10 +59,10 @@ TEST(DataFolder, AFolderThatCannotBeUsedEndsStartUpWithTheReason)
         environment["VOTESCAPE_NO_DIALOGS"] = "1";
         environment["VOTESCAPE_DATA_SERVER"] = "127.0.0.1:9";
         // Through env(1), which starts it in the working folder.
-        std::vector<std::string> arguments = {"--chdir=" + work, e2e::SaverExecutable(), "-window"};
+        std::vector<std::string> arguments = {"--chdir=" + work, support::SaverExecutable(), "-window"};
         if (c.withoutPasswordEntry)
             arguments.insert(arguments.begin(), {"--user", "--map-user=54321", "env"});
-        e2e::Saver saver(arguments, environment, c.withoutPasswordEntry ? "unshare" : "env");
+        support::CChildProcess saver(support::SaverCommand(arguments, c.withoutPasswordEntry ? "unshare" : "env"), environment);
 
         std::string expected = std::string("Votescape: Failed to create IMap instance: ") + c.reason;
         auto deadline = std::chrono::steady_clock::now() + 30s;

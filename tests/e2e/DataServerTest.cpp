@@ -23,43 +23,30 @@ namespace
 
 const int kStates = 51;
 
-class DataServer : public ::testing::Test
+class DataServer : public support::SaverFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
-        ASSERT_FALSE(appData.Path().empty());
-    }
-
     std::map<std::string, std::string> Environment(const std::string& server) const
     {
-        return {{"DISPLAY", display.Name()},       {"XDG_DATA_HOME", appData.Path()},
-                {"VOTESCAPE_NO_DIALOGS", "1"},     {"VOTESCAPE_DATA_SERVER", server},
-                {"VOTESCAPE_LOG_OVERLAY", "1"}};
+        return SaverFixture::Environment({{"VOTESCAPE_DATA_SERVER", server}, {"VOTESCAPE_LOG_OVERLAY", "1"}});
     }
-
-    std::string LogPath() const { return e2e::AppDataDir(appData.Path()) + "/Votescape.log"; }
 
     // Runs the saver until its map and tally are drawn and returns its log; stops it.
     std::vector<std::string> RunUntilDrawn(const std::string& server)
     {
         std::filesystem::remove(LogPath());
-        e2e::Saver saver({"-window"}, Environment(server));
-        bool drawn = e2e::WaitUntilDrawn(LogPath(), 90s);
-        std::vector<std::string> lines = e2e::LogLines(LogPath());
-        EXPECT_TRUE(drawn) << e2e::ReadFile(LogPath()) << saver.Stderr();
+        support::CChildProcess saver(support::SaverCommand({"-window"}), Environment(server));
+        bool drawn = support::WaitUntilDrawn(LogPath(), 90s);
+        std::vector<std::string> lines = support::LogLines(LogPath());
+        EXPECT_TRUE(drawn) << support::ReadFile(LogPath()) << saver.Stderr();
         EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
         return lines;
     }
-
-    e2e::VirtualDisplay display{"1024x576x24"};
-    e2e::TempFolder appData;
 };
 
 std::string ShippedDocument()
 {
-    return e2e::ReadFile(e2e::SourceDir() + "/media/data/Votescape.xml");
+    return support::ReadFile(support::SourceDir() + "/media/data/Votescape.xml");
 }
 
 // The direct children of pid (Linux keeps them per thread; the main thread's are the ones).
@@ -80,25 +67,25 @@ TEST_F(DataServer, NoneConfiguredOpensNoConnectionAndDrawsTheLocalCopyAtOnce)
     // about users (a Unix socket too). A host name lookup would read /etc/hosts or
     // /etc/resolv.conf and open an Internet socket.
     std::string trace = appData.Path() + "/connect.trace";
-    e2e::Saver strace({"-f", "-qq", "-e", "trace=socket,connect,sendto,sendmsg,open,openat", "-o", trace,
-                       e2e::SaverExecutable(), "-window"},
-                      Environment(""), "/usr/bin/strace");
-    bool drawn = e2e::WaitUntilDrawn(LogPath(), 180s);
+    support::CChildProcess strace({"/usr/bin/strace", "-f", "-qq", "-e", "trace=socket,connect,sendto,sendmsg,open,openat",
+                                   "-o", trace, support::SaverExecutable(), "-window"},
+                                  Environment(""));
+    bool drawn = support::WaitUntilDrawn(LogPath(), 180s);
     std::this_thread::sleep_for(2s); // time enough for anything that would follow
-    std::vector<std::string> lines = e2e::LogLines(LogPath());
+    std::vector<std::string> lines = support::LogLines(LogPath());
     for (pid_t saver : Children(strace.Pid()))
         kill(saver, SIGTERM);
     EXPECT_GE(strace.Wait(10s), 0);
-    ASSERT_TRUE(drawn) << e2e::ReadFile(LogPath()) << strace.Stderr();
+    ASSERT_TRUE(drawn) << support::ReadFile(LogPath()) << strace.Stderr();
 
-    EXPECT_GE(e2e::FindLine(lines, "No data server is configured - Reading local Votescape.xml"), 0);
-    EXPECT_EQ(e2e::FindLine(lines, "Requesting"), -1);
-    EXPECT_EQ(e2e::FindLine(lines, "CData:"), -1);
-    EXPECT_EQ(e2e::CountLines(lines, "CMap - State "), kStates);
-    EXPECT_EQ(e2e::LastCaption(lines, "Democrats"), "Harris 226");
-    EXPECT_EQ(e2e::LastCaption(lines, "Republicans"), "312 Trump");
+    EXPECT_GE(support::FindLine(lines, "No data server is configured - Reading local Votescape.xml"), 0);
+    EXPECT_EQ(support::FindLine(lines, "Requesting"), -1);
+    EXPECT_EQ(support::FindLine(lines, "CData:"), -1);
+    EXPECT_EQ(support::CountLines(lines, "CMap - State "), kStates);
+    EXPECT_EQ(support::LastCaption(lines, "Democrats"), "Harris 226");
+    EXPECT_EQ(support::LastCaption(lines, "Republicans"), "312 Trump");
 
-    std::string calls = e2e::ReadFile(trace);
+    std::string calls = support::ReadFile(trace);
     ASSERT_NE(calls.find("connect("), std::string::npos) << "the trace saw not even the X connection:\n" << calls;
     std::istringstream stream(calls);
     std::string call;
@@ -154,13 +141,13 @@ TEST_F(DataServer, UnsoundDownloadsAreRefusedWithTheirReasonAndTheLocalCopyIsDra
         SCOPED_TRACE(c.what);
         CTestHttpServer server(c.handler);
         std::vector<std::string> lines = RunUntilDrawn("127.0.0.1:" + std::to_string(server.Port()));
-        int refused = e2e::FindLine(lines, "Votescape::CData Poll document refused: " + c.reason);
+        int refused = support::FindLine(lines, "Votescape::CData Poll document refused: " + c.reason);
         EXPECT_GE(refused, 0) << c.reason;
-        EXPECT_GT(e2e::FindLine(lines, "HTTP Failed - Reading local Votescape.xml"), refused);
-        EXPECT_EQ(e2e::CountLines(lines, "CMap - State "), kStates);
-        EXPECT_EQ(e2e::LastCaption(lines, "Democrats"), "Harris 226");
-        EXPECT_EQ(e2e::LastCaption(lines, "Republicans"), "312 Trump");
-        EXPECT_FALSE(std::filesystem::exists(e2e::AppDataDir(appData.Path()) + "/Votescape-download.xml"));
+        EXPECT_GT(support::FindLine(lines, "HTTP Failed - Reading local Votescape.xml"), refused);
+        EXPECT_EQ(support::CountLines(lines, "CMap - State "), kStates);
+        EXPECT_EQ(support::LastCaption(lines, "Democrats"), "Harris 226");
+        EXPECT_EQ(support::LastCaption(lines, "Republicans"), "312 Trump");
+        EXPECT_FALSE(std::filesystem::exists(support::AppDataDir(appData.Path()) + "/Votescape-download.xml"));
     }
 }
 
@@ -168,25 +155,25 @@ TEST_F(DataServer, AFailedDownloadAfterAGoodOneDrawsTheGoodOne)
 {
     std::string feed = std::regex_replace(ShippedDocument(), std::regex("date=\"November 5, 2024\""),
                                           "date=\"Feed of November 4, 2024\"");
-    std::string local = e2e::AppDataDir(appData.Path()) + "/Votescape.xml";
-    std::string kept = e2e::AppDataDir(appData.Path()) + "/Votescape-download.xml";
+    std::string local = support::AppDataDir(appData.Path()) + "/Votescape.xml";
+    std::string kept = support::AppDataDir(appData.Path()) + "/Votescape-download.xml";
     {
         CTestHttpServer server(CTestHttpServer::Answer(200, feed));
         std::vector<std::string> lines = RunUntilDrawn("127.0.0.1:" + std::to_string(server.Port()));
-        EXPECT_GE(e2e::FindLine(lines, "Votescape::CData Kept the download in " + kept), 0);
-        EXPECT_EQ(e2e::LastCaption(lines, "Date"), "Feed of November 4, 2024");
+        EXPECT_GE(support::FindLine(lines, "Votescape::CData Kept the download in " + kept), 0);
+        EXPECT_EQ(support::LastCaption(lines, "Date"), "Feed of November 4, 2024");
     }
-    EXPECT_EQ(e2e::ReadFile(kept), feed);
-    EXPECT_EQ(e2e::ReadFile(local), ShippedDocument()); // the user's copy is never written
+    EXPECT_EQ(support::ReadFile(kept), feed);
+    EXPECT_EQ(support::ReadFile(local), ShippedDocument()); // the user's copy is never written
 
     CTestHttpServer failing(CTestHttpServer::Answer(503, "busy"));
     std::vector<std::string> lines = RunUntilDrawn("127.0.0.1:" + std::to_string(failing.Port()));
-    EXPECT_GE(e2e::FindLine(lines, "Votescape::CData Poll document refused: HTTP status 503"), 0);
-    EXPECT_GE(e2e::FindLine(lines, "HTTP Failed - Reading the last good download " + kept), 0);
-    EXPECT_GE(e2e::FindLine(lines, "Votescape::CData Reading File " + kept), 0);
-    EXPECT_EQ(e2e::FindLine(lines, "HTTP Failed - Reading local Votescape.xml"), -1);
-    EXPECT_EQ(e2e::CountLines(lines, "CMap - State "), kStates);
-    EXPECT_EQ(e2e::LastCaption(lines, "Date"), "Feed of November 4, 2024");
+    EXPECT_GE(support::FindLine(lines, "Votescape::CData Poll document refused: HTTP status 503"), 0);
+    EXPECT_GE(support::FindLine(lines, "HTTP Failed - Reading the last good download " + kept), 0);
+    EXPECT_GE(support::FindLine(lines, "Votescape::CData Reading File " + kept), 0);
+    EXPECT_EQ(support::FindLine(lines, "HTTP Failed - Reading local Votescape.xml"), -1);
+    EXPECT_EQ(support::CountLines(lines, "CMap - State "), kStates);
+    EXPECT_EQ(support::LastCaption(lines, "Date"), "Feed of November 4, 2024");
 }
 
 // A server that sends a byte a second is given up when the whole download's deadline passes
@@ -202,23 +189,23 @@ TEST_F(DataServer, ATricklingServerLeavesTheScreenEmptyForSecondsOnly)
     });
     using Clock = std::chrono::steady_clock;
     auto start = Clock::now();
-    e2e::Saver saver({"-window"}, Environment("127.0.0.1:" + std::to_string(server.Port())));
-    ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), "Requesting Votescape.xml from ", 60s)) << e2e::ReadFile(LogPath());
+    support::CChildProcess saver(support::SaverCommand({"-window"}), Environment("127.0.0.1:" + std::to_string(server.Port())));
+    ASSERT_TRUE(support::WaitForLogLine(LogPath(), "Requesting Votescape.xml from ", 60s)) << support::ReadFile(LogPath());
     auto requested = Clock::now();
-    bool drawn = e2e::WaitUntilDrawn(LogPath(), 90s);
+    bool drawn = support::WaitUntilDrawn(LogPath(), 90s);
     auto end = Clock::now();
-    std::vector<std::string> lines = e2e::LogLines(LogPath());
-    ASSERT_TRUE(drawn) << e2e::ReadFile(LogPath());
+    std::vector<std::string> lines = support::LogLines(LogPath());
+    ASSERT_TRUE(drawn) << support::ReadFile(LogPath());
     // For the record: the engine's set-up before the request depends on the machine's load;
     // from the request on the deadline bounds the wait.
     auto ms = [](Clock::duration d) { return (long long)std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
     std::printf("a server sending a byte a second: request %lld ms after the start, map and tally drawn %lld ms "
                 "after the request (%lld ms after the start)\n",
                 ms(requested - start), ms(end - requested), ms(end - start));
-    int abandoned = e2e::FindLine(lines, "CData: Download not finished within 4000 ms, abandoned");
+    int abandoned = support::FindLine(lines, "CData: Download not finished within 4000 ms, abandoned");
     EXPECT_GE(abandoned, 0);
-    EXPECT_GT(e2e::FindLine(lines, "HTTP Failed - Reading local Votescape.xml"), abandoned);
-    EXPECT_EQ(e2e::CountLines(lines, "CMap - State "), kStates);
+    EXPECT_GT(support::FindLine(lines, "HTTP Failed - Reading local Votescape.xml"), abandoned);
+    EXPECT_EQ(support::CountLines(lines, "CMap - State "), kStates);
     EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
 }
 

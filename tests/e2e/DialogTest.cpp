@@ -55,12 +55,12 @@ public:
                                                        {"VOTESCAPE_WEB_SITE", kWebSite},
                                                        {"VOTESCAPE_NO_DIALOGS", "1"}};
         environment.insert(settings.begin(), settings.end());
-        saver = std::make_unique<e2e::Saver>(arguments, environment);
+        saver = std::make_unique<support::CChildProcess>(support::SaverCommand(arguments), environment);
         dialog = x.WaitForWindow(kTitle, 20s);
         ASSERT_NE(dialog, 0u) << "no dialog titled \"" << kTitle << "\"\n" << saver->Stderr();
         ASSERT_TRUE(x.WaitForFocus(dialog, 10s)) << "the dialog never took the keyboard";
         ASSERT_TRUE(x.Rect(dialog, &dialogRect));
-        for (const e2e::ChildWindow& child : x.Children(dialog))
+        for (const support::ChildWindow& child : x.Children(dialog))
         {
             // The picture static takes the size of its 200 x 100 bitmap.
             if (child.rect.width == 200 && child.rect.height == 100)
@@ -72,12 +72,12 @@ public:
         ASSERT_TRUE(controls.count("OK") && controls.count("Cancel"));
     }
 
-    bool Do(const std::string& arguments) { return e2e::Xdotool(display.Name(), arguments); }
+    bool Do(const std::string& arguments) { return support::Xdotool(display.Name(), arguments); }
     bool MoveTo(int px, int py) { return Do("mousemove --sync " + std::to_string(px) + " " + std::to_string(py)); }
     bool ClickAt(int px, int py) { return MoveTo(px, py) && Do("click 1"); }
     bool ClickControl(const std::string& name)
     {
-        const e2e::ScreenRect& r = controls[name];
+        const support::ScreenRect& r = controls[name];
         return ClickAt(r.x + r.width / 2, r.y + r.height / 2);
     }
     // A point of the dialog's face outside every control: left of the OK button.
@@ -87,7 +87,7 @@ public:
     std::vector<std::string> Opened() const
     {
         std::vector<std::string> lines;
-        std::istringstream in(e2e::ReadFile(OpenedPath()));
+        std::istringstream in(support::ReadFile(OpenedPath()));
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
         return lines;
@@ -100,14 +100,14 @@ public:
         return Opened().size() >= count;
     }
 
-    e2e::VirtualDisplay display;
-    e2e::XClient x{display.Name()};
-    e2e::TempFolder temp;
-    std::unique_ptr<e2e::Saver> saver;
+    support::CVirtualDisplay display{{"1024x768x24", true}};
+    support::XClient x{display.Name()};
+    support::CTempFolder temp{"e2e"};
+    std::unique_ptr<support::CChildProcess> saver;
     unsigned long dialog = 0;
-    e2e::ScreenRect dialogRect;
-    e2e::ScreenRect picture;
-    std::map<std::string, e2e::ScreenRect> controls;
+    support::ScreenRect dialogRect;
+    support::ScreenRect picture;
+    std::map<std::string, support::ScreenRect> controls;
 };
 
 TEST_F(Dialog, ShowsTitleVersionAndPictureCentred)
@@ -116,7 +116,7 @@ TEST_F(Dialog, ShowsTitleVersionAndPictureCentred)
     EXPECT_EQ(x.Title(dialog), kTitle);
     EXPECT_TRUE(controls.count(kVersion)) << "no version line \"" << kVersion << "\"";
 
-    e2e::ScreenRect screen = x.Screen();
+    support::ScreenRect screen = x.Screen();
     EXPECT_EQ(dialogRect.x, screen.width / 2 - dialogRect.width / 2);
     EXPECT_EQ(dialogRect.y, screen.height / 2 - dialogRect.height / 2);
     // Template layout: the picture inside the frame at the top left, OK left of Cancel below it.
@@ -124,8 +124,8 @@ TEST_F(Dialog, ShowsTitleVersionAndPictureCentred)
     EXPECT_LT(controls["OK"].Right(), controls["Cancel"].x);
     EXPECT_GT(controls["OK"].y, controls[kVersion].Bottom());
 
-    std::string shot = e2e::ScreenshotPath("configuration-dialog");
-    ASSERT_TRUE(e2e::Screenshot(display.Name(), shot));
+    std::string shot = support::ScreenshotPath("configuration-dialog");
+    ASSERT_TRUE(support::Screenshot(display.Name(), shot));
     std::cout << "Screenshot of the dialog: " << shot << std::endl;
     // The bitmap is drawn: its area has the picture's colours, not the dialog's face alone.
     std::string crop = "convert '" + shot + "' -crop " + std::to_string(picture.width) + "x" +
@@ -171,7 +171,7 @@ TEST_F(Dialog, ReleaseOverThePictureOpensTheHomePageAndF1TheHelpPage)
     ASSERT_TRUE(ClickAt(picture.Right(), picture.Bottom()));                       // the corner itself
     ASSERT_TRUE(MoveTo(EmptyX(), EmptyY()) && Do("mousedown 1"));                  // down outside,
     ASSERT_TRUE(MoveTo(picture.x + 10, picture.y + 10) && Do("mouseup 1"));        // up over it
-    ASSERT_TRUE(WaitForOpened(3, 10s)) << "opened: " << e2e::ReadFile(OpenedPath());
+    ASSERT_TRUE(WaitForOpened(3, 10s)) << "opened: " << support::ReadFile(OpenedPath());
 
     EXPECT_EQ(Opened(), (std::vector<std::string>{help, home, home}));
     EXPECT_TRUE(saver->Running()) << "opening a page must leave the dialog open";
@@ -240,13 +240,13 @@ TEST_F(Dialog, ShowsTheSettingsTheSaverWouldUseReadOnly)
         for (const std::string& text : shown)
             EXPECT_TRUE(controls.count(text)) << "nothing shows \"" << text << "\"";
 
-        const e2e::ScreenRect& field = controls[c.shown.back()];
+        const support::ScreenRect& field = controls[c.shown.back()];
         ASSERT_TRUE(MoveTo(EmptyX(), EmptyY())); // a move --sync waits for: the pointer may be there
         ASSERT_TRUE(ClickAt(field.x + field.width / 2, field.y + field.height / 2));
         ASSERT_TRUE(Do("key 4 2 BackSpace"));
         std::this_thread::sleep_for(300ms);
         int unchanged = 0;
-        for (const e2e::ChildWindow& child : x.Children(dialog))
+        for (const support::ChildWindow& child : x.Children(dialog))
         {
             EXPECT_EQ(child.name.find("42"), std::string::npos) << child.name;
             unchanged += child.name == c.shown.back() ? 1 : 0;

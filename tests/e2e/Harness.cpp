@@ -1,25 +1,13 @@
 #include "Harness.h"
 
-#include <filesystem>
-
-namespace e2e
-{
-namespace
+namespace support
 {
 
-std::vector<std::string> Command(const std::vector<std::string>& arguments, const std::string& executable)
+std::vector<std::string> SaverCommand(const std::vector<std::string>& arguments, const std::string& program)
 {
-    std::vector<std::string> command = {executable.empty() ? SaverExecutable() : executable};
+    std::vector<std::string> command = {program.empty() ? SaverExecutable() : program};
     command.insert(command.end(), arguments.begin(), arguments.end());
     return command;
-}
-
-} // namespace
-
-Saver::Saver(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
-             const std::string& executable)
-    : CChildProcess(Command(arguments, executable), environment)
-{
 }
 
 std::string SaverExecutable()
@@ -32,10 +20,4 @@ std::string SourceDir()
     return VOTESCAPE_SOURCE_DIR;
 }
 
-std::string ScreenshotPath(const std::string& name)
-{
-    std::filesystem::create_directories(VOTESCAPE_SCREENSHOT_DIR);
-    return std::string(VOTESCAPE_SCREENSHOT_DIR) + "/" + name + ".png";
-}
-
-} // namespace e2e
+} // namespace support

@@ -67,7 +67,7 @@ protected:
         s_folder = VOTESCAPE_BUILD_DIR "/packages";
         std::string package = s_folder + "/" + kPackageFile;
         std::error_code error;
-        if (!fs::exists(package) || fs::last_write_time(package, error) < fs::last_write_time(e2e::SaverExecutable(), error))
+        if (!fs::exists(package) || fs::last_write_time(package, error) < fs::last_write_time(support::SaverExecutable(), error))
             s_output = support::RunAndCapture("cpack --config " VOTESCAPE_BUILD_DIR "/CPackConfig.cmake -B " +
                                               Quote(s_folder) + " 2>&1");
     }
@@ -103,7 +103,7 @@ TEST_F(Package, HoldsTheInstalledLayoutAndDeclaresWhatItNeeds)
     EXPECT_EQ(depends.find("libcsv3") != std::string::npos, withFeed) << depends;
     EXPECT_EQ(Field("Recommends"), "xscreensaver");
 
-    e2e::TempFolder prefix;
+    support::CTempFolder prefix{"e2e"};
     std::string output = support::RunAndCapture("'" VOTESCAPE_CMAKE_COMMAND "' --install '" VOTESCAPE_BUILD_DIR
                                                 "' --prefix " + Quote(prefix.Path()) + " 2>&1");
     std::set<std::string> installed = FilesBelow(prefix.Path());
@@ -115,7 +115,7 @@ TEST_F(Package, HoldsTheInstalledLayoutAndDeclaresWhatItNeeds)
         EXPECT_EQ(installed.count(file), 1u) << file;
     for (const char* file : {"bin/votescape-feed", "share/man/man1/votescape-feed.1.gz"})
         EXPECT_EQ(installed.count(file), withFeed ? 1u : 0u) << file;
-    std::string copyright = e2e::ReadFile(prefix.Path() + "/share/doc/votescape/copyright");
+    std::string copyright = support::ReadFile(prefix.Path() + "/share/doc/votescape/copyright");
     for (const char* source : {"U.S. Census Bureau", "us-atlas", "Federal Election Commission"})
         EXPECT_NE(copyright.find(source), std::string::npos) << source;
 
@@ -133,7 +133,7 @@ TEST_F(Package, InstalledWithDpkgItDrawsTheMapAndRemovesCleanly)
         GTEST_SKIP() << "dpkg installs as root only";
     // A root of its own with an empty package database: the machine's stays untouched. Its
     // dependencies are the machine's, so dpkg is told not to look for them there.
-    e2e::TempFolder root;
+    support::CTempFolder root{"e2e"};
     for (const char* folder : {"var/lib/dpkg/info", "var/lib/dpkg/updates", "var/lib/dpkg/triggers"})
         fs::create_directories(root.Path() + "/" + folder);
     support::WriteFile(root.Path() + "/var/lib/dpkg/status", "");
@@ -144,26 +144,25 @@ TEST_F(Package, InstalledWithDpkgItDrawsTheMapAndRemovesCleanly)
 
     std::string executable = root.Path() + "/usr/libexec/xscreensaver/votescape";
     ASSERT_TRUE(fs::exists(executable));
-    e2e::VirtualDisplay display;
+    support::CVirtualDisplay display{{"1024x768x24", true}};
     ASSERT_TRUE(display.Ok());
-    e2e::TempFolder appData;
+    support::CTempFolder appData{"e2e"};
     {
-        e2e::Saver saver({"-window"},
+        support::CChildProcess saver(support::SaverCommand({"-window"}, executable),
                          {{"DISPLAY", display.Name()}, {"XDG_DATA_HOME", appData.Path()}, {"VOTESCAPE_NO_DIALOGS", "1"},
-                          {"VOTESCAPE_DATA_SERVER", "127.0.0.1:9"}, {"VOTESCAPE_MEDIA_DIR", ""}},
-                         executable);
-        std::string log = e2e::AppDataDir(appData.Path()) + "/Votescape.log";
-        ASSERT_TRUE(e2e::WaitForLogLine(log, "OnMessage : STATES_COMPLETE", 60s)) << e2e::ReadFile(log) << saver.Stderr();
-        std::string resources = e2e::ReadFile(e2e::AppDataDir(appData.Path()) + "/resources.cfg");
+                          {"VOTESCAPE_DATA_SERVER", "127.0.0.1:9"}, {"VOTESCAPE_MEDIA_DIR", ""}});
+        std::string log = support::AppDataDir(appData.Path()) + "/Votescape.log";
+        ASSERT_TRUE(support::WaitForLogLine(log, "OnMessage : STATES_COMPLETE", 60s)) << support::ReadFile(log) << saver.Stderr();
+        std::string resources = support::ReadFile(support::AppDataDir(appData.Path()) + "/resources.cfg");
         EXPECT_NE(resources.find(root.Path() + "/usr/share/votescape/media"), std::string::npos) << resources;
-        std::string shot = e2e::ScreenshotPath("installed-package");
+        std::string shot = support::ScreenshotPath("installed-package");
         double brightness = 0;
         for (auto end = std::chrono::steady_clock::now() + 30s;
              brightness <= 0.01 && std::chrono::steady_clock::now() < end;)
         {
             std::this_thread::sleep_for(500ms);
-            if (e2e::Screenshot(display.Name(), shot))
-                brightness = e2e::MeanBrightness(shot);
+            if (support::Screenshot(display.Name(), shot))
+                brightness = support::MeanBrightness(shot);
         }
         EXPECT_GT(brightness, 0.01) << "the installed saver drew nothing: " << shot;
         EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM)) << saver.Stderr();

@@ -81,14 +81,14 @@ public:
                 {"VOTESCAPE_STOP_REPORT", ReportPath()}};
     }
 
-    std::string LogPath() const { return e2e::AppDataDir(appData.Path()) + "/Votescape.log"; }
+    std::string LogPath() const { return support::AppDataDir(appData.Path()) + "/Votescape.log"; }
     std::string ReportPath() const { return appData.Path() + "/stops.txt"; }
 
     // The saver's own account of its last stop ("stop SIGTERM 87 ms orderly"): how long its
     // end took from the moment it heard of the stop; -1 without one.
     long ReportedStopMs() const
     {
-        std::string text = e2e::ReadFile(ReportPath());
+        std::string text = support::ReadFile(ReportPath());
         size_t last = text.rfind("stop ", text.size() > 1 ? text.size() - 2 : 0);
         long ms = -1;
         char cause[32];
@@ -97,22 +97,22 @@ public:
         return ms;
     }
 
-    std::unique_ptr<e2e::Saver> Start(const std::vector<std::string>& arguments,
+    std::unique_ptr<support::CChildProcess> Start(const std::vector<std::string>& arguments,
                                       const std::map<std::string, std::string>& environment)
     {
         std::filesystem::remove(LogPath());
         std::filesystem::remove(ReportPath());
-        return std::make_unique<e2e::Saver>(arguments, environment);
+        return std::make_unique<support::CChildProcess>(support::SaverCommand(arguments), environment);
     }
 
     // The full-screen saver's window, once it covers the screen and input can reach it.
     unsigned long WaitForFullScreen()
     {
         unsigned long window = x.WaitForWindow("Votescape", 30s);
-        e2e::ScreenRect rect;
+        support::ScreenRect rect;
         if (!window || !x.Rect(window, &rect))
             return 0;
-        e2e::ScreenRect screen = x.Screen();
+        support::ScreenRect screen = x.Screen();
         EXPECT_EQ(rect.x, 0);
         EXPECT_EQ(rect.y, 0);
         EXPECT_EQ(rect.width, screen.width);
@@ -120,11 +120,11 @@ public:
         return window;
     }
 
-    bool Do(const std::string& arguments) { return e2e::Xdotool(display.Name(), arguments); }
+    bool Do(const std::string& arguments) { return support::Xdotool(display.Name(), arguments); }
 
-    e2e::VirtualDisplay display;
-    e2e::XClient x{display.Name()};
-    e2e::TempFolder appData;
+    support::CVirtualDisplay display{{"1024x768x24", true}};
+    support::XClient x{display.Name()};
+    support::CTempFolder appData{"e2e"};
 };
 
 TEST_F(Saver, FullScreenClosesOnAKeyAClickOrAMoveButNotOnAJitter)
@@ -145,7 +145,7 @@ TEST_F(Saver, FullScreenClosesOnAKeyAClickOrAMoveButNotOnAJitter)
         ASSERT_TRUE(Do("mousemove --sync 500 400"));
         auto saver = Start({"/s"}, Environment());
         ASSERT_NE(WaitForFullScreen(), 0u) << saver->Stderr();
-        ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), kSetUpDone, 60s)) << e2e::ReadFile(LogPath());
+        ASSERT_TRUE(support::WaitForLogLine(LogPath(), kSetUpDone, 60s)) << support::ReadFile(LogPath());
 
         // A pointer that shakes by a pixel is not a person moving the mouse.
         for (int i = 0; i < 4; ++i)
@@ -177,13 +177,13 @@ TEST_F(Saver, DrawsIntoABorrowedWindowAndLeavesItAlive)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        unsigned long window = x.CreateWindow(e2e::ScreenRect{40, 40, 320, 240});
+        unsigned long window = x.CreateWindow(support::ScreenRect{40, 40, 320, 240});
         ASSERT_NE(window, 0u);
         auto environment = Environment();
         if (c.viaEnvironment)
             environment["XSCREENSAVER_WINDOW"] = Hex(window);
         auto saver = Start(c.arguments(window), environment);
-        ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), kStatesComplete, 60s)) << e2e::ReadFile(LogPath()) << saver->Stderr();
+        ASSERT_TRUE(support::WaitForLogLine(LogPath(), kStatesComplete, 60s)) << support::ReadFile(LogPath()) << saver->Stderr();
 
         // The map at the window's size: something bright is drawn into the black window.
         double brightness = 0;
@@ -195,8 +195,8 @@ TEST_F(Saver, DrawsIntoABorrowedWindowAndLeavesItAlive)
         EXPECT_GT(brightness, 0.01) << "nothing drawn into the window";
         if (c.viaEnvironment)
         {
-            std::string shot = e2e::ScreenshotPath("borrowed-window");
-            if (e2e::Screenshot(display.Name(), shot))
+            std::string shot = support::ScreenshotPath("borrowed-window");
+            if (support::Screenshot(display.Name(), shot))
                 std::cout << "Screenshot of the borrowed window: " << shot << std::endl;
         }
 
@@ -244,7 +244,7 @@ TEST_F(Saver, StopsPromptlyOnSigtermWhateverItIsDoing)
     {
         SCOPED_TRACE(c.name);
         auto saver = Start({"-window"}, Environment(c.dataServer));
-        ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), c.waitFor, 60s)) << e2e::ReadFile(LogPath());
+        ASSERT_TRUE(support::WaitForLogLine(LogPath(), c.waitFor, 60s)) << support::ReadFile(LogPath());
         std::chrono::milliseconds took{};
         EXPECT_EQ(saver->Stop(SIGTERM, 10s, &took), support::DiedOf(SIGTERM)) << saver->Stderr();
         EXPECT_EQ(saver->Stderr(), "");
@@ -278,10 +278,10 @@ TEST_F(Saver, StopsSilentlyWhenTheBorrowedWindowGoesWithTheStop)
         for (int round = 0; round < 3; ++round)
         {
             SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
-            unsigned long window = x.CreateWindow(e2e::ScreenRect{0, 0, 640, 480});
+            unsigned long window = x.CreateWindow(support::ScreenRect{0, 0, 640, 480});
             ASSERT_NE(window, 0u);
             auto saver = Start({"-window-id", Hex(window)}, Environment());
-            ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), c.waitFor, 60s)) << e2e::ReadFile(LogPath());
+            ASSERT_TRUE(support::WaitForLogLine(LogPath(), c.waitFor, 60s)) << support::ReadFile(LogPath());
             kill(saver->Pid(), SIGTERM);
             x.DestroyWindow(window);
             EXPECT_EQ(saver->Wait(10s), support::DiedOf(SIGTERM)) << saver->Stderr();
@@ -306,10 +306,10 @@ TEST_F(Saver, StopsBySigtermEveryTimeTheBorrowedWindowGoesWithTheStopDuringTheSh
     while (rounds < 3 || std::chrono::steady_clock::now() - start < budget)
     {
         SCOPED_TRACE("round " + std::to_string(rounds));
-        unsigned long window = x.CreateWindow(e2e::ScreenRect{0, 0, 320, 240});
+        unsigned long window = x.CreateWindow(support::ScreenRect{0, 0, 320, 240});
         ASSERT_NE(window, 0u);
         auto saver = Start({"-window-id", Hex(window)}, Environment());
-        ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), kStatesComplete, 60s)) << e2e::ReadFile(LogPath());
+        ASSERT_TRUE(support::WaitForLogLine(LogPath(), kStatesComplete, 60s)) << support::ReadFile(LogPath());
         // The map drawn: the engine's shaders are in use when the window goes.
         for (int i = 0; i < 50 && x.MeanBrightness(window) <= 0.01; ++i)
             std::this_thread::sleep_for(50ms);
@@ -337,16 +337,16 @@ TEST_F(Saver, ShowsTheFrameRateInACornerWhenAsked)
         if (fps)
             arguments.push_back("-fps");
         auto saver = Start(arguments, Environment());
-        ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), kStatesComplete, 60s)) << e2e::ReadFile(LogPath());
-        std::string shot = e2e::ScreenshotPath(fps ? "frame-rate" : "frame-rate-off");
-        e2e::ScreenRect screen = x.Screen();
+        ASSERT_TRUE(support::WaitForLogLine(LogPath(), kStatesComplete, 60s)) << support::ReadFile(LogPath());
+        std::string shot = support::ScreenshotPath(fps ? "frame-rate" : "frame-rate-off");
+        support::ScreenRect screen = x.Screen();
         // The share of near-white pixels in the corner. The figure changes once a second and on
         // a busy machine may be a single digit at first: look a few times, keep the brightest.
         double& white = fps ? whiteWith : whiteWithout;
         for (int look = 0; look < (fps ? 5 : 1) && white <= 0.01; ++look)
         {
             std::this_thread::sleep_for(1500ms);
-            ASSERT_TRUE(e2e::Screenshot(display.Name(), shot));
+            ASSERT_TRUE(support::Screenshot(display.Name(), shot));
             std::string corner = support::RunAndCapture(
                 "convert '" + shot + "' -crop 160x60+" + std::to_string(screen.width - 160) +
                 "+0 -colorspace Gray -threshold 85% -format '%[fx:mean]' info: 2>/dev/null");
@@ -367,7 +367,7 @@ TEST_F(Saver, DoesNotSpinWithoutAMap)
     auto environment = Environment();
     environment["VOTESCAPE_RENDER_SYSTEM"] = "No Such Rendering Subsystem";
     auto saver = Start({"-window"}, environment);
-    ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), "Failed to create IMap instance", 60s)) << e2e::ReadFile(LogPath());
+    ASSERT_TRUE(support::WaitForLogLine(LogPath(), "Failed to create IMap instance", 60s)) << support::ReadFile(LogPath());
     long before = CpuTicks(saver->Pid());
     std::this_thread::sleep_for(2s);
     long after = CpuTicks(saver->Pid());
@@ -382,7 +382,7 @@ TEST_F(Saver, DoesNotSpinWithoutAMap)
 // media from there.
 TEST_F(Saver, InstalledSaverRunsWithItsMedia)
 {
-    e2e::TempFolder prefix;
+    support::CTempFolder prefix{"e2e"};
     std::string output = support::RunAndCapture("'" VOTESCAPE_CMAKE_COMMAND "' --install '" VOTESCAPE_BUILD_DIR
                                                 "' --prefix '" + prefix.Path() + "' 2>&1");
     std::string executable = prefix.Path() + "/libexec/xscreensaver/votescape";
@@ -391,7 +391,7 @@ TEST_F(Saver, InstalledSaverRunsWithItsMedia)
           prefix.Path() + "/share/votescape/media/config/resources.cfg",
           prefix.Path() + "/share/votescape/media/data/VotescapePoint.xml"})
         EXPECT_TRUE(std::filesystem::exists(path)) << path << "\n" << output;
-    std::string settings = e2e::ReadFile(prefix.Path() + "/share/xscreensaver/config/votescape.xml");
+    std::string settings = support::ReadFile(prefix.Path() + "/share/xscreensaver/config/votescape.xml");
     EXPECT_NE(settings.find("<command arg=\"-root\"/>"), std::string::npos);
     EXPECT_NE(settings.find("arg-set=\"-fps\""), std::string::npos);
     EXPECT_NE(settings.find("gl=\"yes\""), std::string::npos);
@@ -404,10 +404,10 @@ TEST_F(Saver, InstalledSaverRunsWithItsMedia)
     // Run from there, as XScreenSaver would; nothing points it at the build tree.
     auto environment = Environment();
     environment["VOTESCAPE_MEDIA_DIR"] = "";
-    e2e::Saver saver({"-window"}, environment, executable);
+    support::CChildProcess saver(support::SaverCommand({"-window"}, executable), environment);
     ASSERT_GT(saver.Pid(), 0);
-    EXPECT_TRUE(e2e::WaitForLogLine(LogPath(), kStatesComplete, 60s)) << e2e::ReadFile(LogPath());
-    std::string resources = e2e::ReadFile(e2e::AppDataDir(appData.Path()) + "/resources.cfg");
+    EXPECT_TRUE(support::WaitForLogLine(LogPath(), kStatesComplete, 60s)) << support::ReadFile(LogPath());
+    std::string resources = support::ReadFile(support::AppDataDir(appData.Path()) + "/resources.cfg");
     EXPECT_NE(resources.find(prefix.Path() + "/share/votescape/media"), std::string::npos) << resources;
     EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
 }

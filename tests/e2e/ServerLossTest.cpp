@@ -37,16 +37,16 @@ TEST(ServerLoss, EndsPromptlyWithStatusOneWhateverTheSaverIsDoing)
     for (const SLossCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        e2e::VirtualDisplay display;
+        support::CVirtualDisplay display{{"1024x768x24", true}};
         ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
-        e2e::TempFolder appData;
-        std::string log = e2e::AppDataDir(appData.Path()) + "/Votescape.log";
-        e2e::Saver saver(c.arguments, {{"DISPLAY", display.Name()},
+        support::CTempFolder appData{"e2e"};
+        std::string log = support::AppDataDir(appData.Path()) + "/Votescape.log";
+        support::CChildProcess saver(support::SaverCommand(c.arguments), {{"DISPLAY", display.Name()},
                                        {"XDG_DATA_HOME", appData.Path()},
                                        {"VOTESCAPE_NO_DIALOGS", "1"},
                                        {"VOTESCAPE_DATA_SERVER", "127.0.0.1:9"}});
         if (c.waitFor)
-            ASSERT_TRUE(e2e::WaitForLogLine(log, c.waitFor, 60s)) << e2e::ReadFile(log) << saver.Stderr();
+            ASSERT_TRUE(support::WaitForLogLine(log, c.waitFor, 60s)) << support::ReadFile(log) << saver.Stderr();
         else
             std::this_thread::sleep_for(300ms);
         ASSERT_TRUE(saver.Running()) << saver.Stderr();

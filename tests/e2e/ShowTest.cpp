@@ -17,45 +17,31 @@ namespace
 
 const int kStates = 51;
 
-class Show : public ::testing::Test
+class Show : public support::SaverFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
-        ASSERT_FALSE(appData.Path().empty());
-    }
-
     std::map<std::string, std::string> Environment(const std::string& server) const
     {
-        return {{"DISPLAY", display.Name()},
-                {"XDG_DATA_HOME", appData.Path()},
-                {"VOTESCAPE_NO_DIALOGS", "1"},
-                {"VOTESCAPE_DATA_SERVER", server}};
+        return SaverFixture::Environment({{"VOTESCAPE_DATA_SERVER", server}});
     }
-
-    std::string LogPath() const { return e2e::AppDataDir(appData.Path()) + "/Votescape.log"; }
 
     void ExpectAllStatesReady(const std::vector<std::string>& lines)
     {
-        EXPECT_EQ(e2e::CountLines(lines, "CMap - State "), kStates);
-        EXPECT_EQ(e2e::CountLines(lines, "OnMessage : STATES_COMPLETE"), 1);
-        EXPECT_EQ(e2e::FindLine(lines, "CMap - Failed to create state entity"), -1);
+        EXPECT_EQ(support::CountLines(lines, "CMap - State "), kStates);
+        EXPECT_EQ(support::CountLines(lines, "OnMessage : STATES_COMPLETE"), 1);
+        EXPECT_EQ(support::FindLine(lines, "CMap - Failed to create state entity"), -1);
     }
-
-    e2e::VirtualDisplay display{"1024x576x24"};
-    e2e::TempFolder appData;
 };
 
 TEST_F(Show, FallsBackToTheLocalDocumentAndRunsThroughTheModes)
 {
-    e2e::Saver saver({"-window"}, Environment("127.0.0.1:" + std::to_string(support::RefusingPort())));
-    ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), "OnMessage : STATES_COMPLETE", 60s)) << e2e::ReadFile(LogPath());
+    support::CChildProcess saver(support::SaverCommand({"-window"}), Environment("127.0.0.1:" + std::to_string(support::RefusingPort())));
+    ASSERT_TRUE(support::WaitForLogLine(LogPath(), "OnMessage : STATES_COMPLETE", 60s)) << support::ReadFile(LogPath());
 
-    std::vector<std::string> lines = e2e::LogLines(LogPath());
-    int request = e2e::FindLine(lines, "Requesting Votescape.xml from 127.0.0.1");
-    int failed = e2e::FindLine(lines, "CData: HttpSendRequest Failed", request);
-    int fallback = e2e::FindLine(lines, "HTTP Failed - Reading local Votescape.xml", failed);
+    std::vector<std::string> lines = support::LogLines(LogPath());
+    int request = support::FindLine(lines, "Requesting Votescape.xml from 127.0.0.1");
+    int failed = support::FindLine(lines, "CData: HttpSendRequest Failed", request);
+    int fallback = support::FindLine(lines, "HTTP Failed - Reading local Votescape.xml", failed);
     EXPECT_GE(request, 0);
     EXPECT_GT(failed, request);
     EXPECT_GT(fallback, failed);
@@ -69,14 +55,14 @@ TEST_F(Show, FallsBackToTheLocalDocumentAndRunsThroughTheModes)
     {
         std::this_thread::sleep_for(mode == 0 ? 2s : 6s);
         std::string shot = std::string(VOTESCAPE_SCREENSHOT_DIR) + "/" + names[mode] + ".png";
-        ASSERT_TRUE(e2e::Screenshot(display.Name(), shot));
+        ASSERT_TRUE(support::Screenshot(display.Name(), shot));
         // A busy machine may still be uploading the state textures at the first look.
-        for (int retry = 0; mode == 0 && retry < 10 && e2e::MeanBrightness(shot) <= 0.01; ++retry)
+        for (int retry = 0; mode == 0 && retry < 10 && support::MeanBrightness(shot) <= 0.01; ++retry)
         {
             std::this_thread::sleep_for(1s);
-            ASSERT_TRUE(e2e::Screenshot(display.Name(), shot));
+            ASSERT_TRUE(support::Screenshot(display.Name(), shot));
         }
-        EXPECT_GT(e2e::MeanBrightness(shot), 0.01) << "black screen: " << shot;
+        EXPECT_GT(support::MeanBrightness(shot), 0.01) << "black screen: " << shot;
         std::printf("screenshot: %s\n", shot.c_str());
     }
     ASSERT_TRUE(saver.Running()) << saver.Stderr();
@@ -85,18 +71,18 @@ TEST_F(Show, FallsBackToTheLocalDocumentAndRunsThroughTheModes)
 
 TEST_F(Show, DownloadsThePollDocumentWithoutFallingBack)
 {
-    std::string document = e2e::ReadFile(e2e::SourceDir() + "/media/data/Votescape.xml");
+    std::string document = support::ReadFile(support::SourceDir() + "/media/data/Votescape.xml");
     ASSERT_FALSE(document.empty());
     support::CTestHttpServer server(support::CTestHttpServer::Answer(200, document));
 
-    e2e::Saver saver({"-window"}, Environment("127.0.0.1:" + std::to_string(server.Port())));
-    ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), "OnMessage : CLOSE_HANDLE", 60s)) << e2e::ReadFile(LogPath());
+    support::CChildProcess saver(support::SaverCommand({"-window"}), Environment("127.0.0.1:" + std::to_string(server.Port())));
+    ASSERT_TRUE(support::WaitForLogLine(LogPath(), "OnMessage : CLOSE_HANDLE", 60s)) << support::ReadFile(LogPath());
 
-    std::vector<std::string> lines = e2e::LogLines(LogPath());
-    EXPECT_GE(e2e::FindLine(lines, "Requesting Votescape.xml from 127.0.0.1"), 0);
-    EXPECT_GE(e2e::FindLine(lines, "CData: Posting Thread Complete"), 0);
-    EXPECT_EQ(e2e::FindLine(lines, "HTTP Failed"), -1);
-    EXPECT_EQ(e2e::FindLine(lines, "Reading File"), -1);
+    std::vector<std::string> lines = support::LogLines(LogPath());
+    EXPECT_GE(support::FindLine(lines, "Requesting Votescape.xml from 127.0.0.1"), 0);
+    EXPECT_GE(support::FindLine(lines, "CData: Posting Thread Complete"), 0);
+    EXPECT_EQ(support::FindLine(lines, "HTTP Failed"), -1);
+    EXPECT_EQ(support::FindLine(lines, "Reading File"), -1);
     ExpectAllStatesReady(lines);
 
     std::vector<std::string> requests = server.Requests();
@@ -112,8 +98,8 @@ TEST_F(Show, DownloadsThePollDocumentWithoutFallingBack)
          brightness <= 0.01 && std::chrono::steady_clock::now() < deadline;)
     {
         std::this_thread::sleep_for(1s);
-        ASSERT_TRUE(e2e::Screenshot(display.Name(), shot));
-        brightness = e2e::MeanBrightness(shot);
+        ASSERT_TRUE(support::Screenshot(display.Name(), shot));
+        brightness = support::MeanBrightness(shot);
     }
     EXPECT_GT(brightness, 0.01) << shot;
     EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));

@@ -22,34 +22,16 @@ const char* const kSetupLines[] = {
     "Votescape::Created Lights",
 };
 
-std::string ScreenshotPath(const std::string& name)
-{
-    std::filesystem::create_directories(VOTESCAPE_SCREENSHOT_DIR);
-    return std::string(VOTESCAPE_SCREENSHOT_DIR) + "/" + name + ".png";
-}
-
-class Startup : public ::testing::Test
+class Startup : public support::SaverFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
-        ASSERT_FALSE(appData.Path().empty());
-    }
+    Startup() : SaverFixture("1024x768x24") {}
 
     std::map<std::string, std::string> Environment() const
     {
-        return {{"DISPLAY", display.Name()},
-                {"XDG_DATA_HOME", appData.Path()},
-                {"VOTESCAPE_NO_DIALOGS", "1"},
-                // Nothing listens there: the download fails at once and stays on this machine.
-                {"VOTESCAPE_DATA_SERVER", "127.0.0.1:9"}};
+        // Nothing listens there: the download fails at once and stays on this machine.
+        return SaverFixture::Environment({{"VOTESCAPE_DATA_SERVER", "127.0.0.1:9"}});
     }
-
-    std::string LogPath() const { return e2e::AppDataDir(appData.Path()) + "/Votescape.log"; }
-
-    e2e::VirtualDisplay display;
-    e2e::TempFolder appData;
 };
 
 TEST_F(Startup, SeedsSetsUpDrawsAndStopsPromptlyOnSigterm)
@@ -57,30 +39,30 @@ TEST_F(Startup, SeedsSetsUpDrawsAndStopsPromptlyOnSigterm)
     auto environment = Environment();
     const std::string report = appData.Path() + "/stops.txt";
     environment["VOTESCAPE_STOP_REPORT"] = report;
-    e2e::Saver saver({"-window"}, environment);
-    ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), "Votescape::Created Lights", 60s)) << e2e::ReadFile(LogPath());
+    support::CChildProcess saver(support::SaverCommand({"-window"}), environment);
+    ASSERT_TRUE(support::WaitForLogLine(LogPath(), "Votescape::Created Lights", 60s)) << support::ReadFile(LogPath());
 
     for (const char* file : {"plugins.cfg", "ogre.cfg", "resources.cfg", "Votescape.xml", "VotescapePoint.xml"})
-        EXPECT_TRUE(std::filesystem::exists(e2e::AppDataDir(appData.Path()) + "/" + file)) << file;
+        EXPECT_TRUE(std::filesystem::exists(support::AppDataDir(appData.Path()) + "/" + file)) << file;
 
-    std::vector<std::string> lines = e2e::LogLines(LogPath());
+    std::vector<std::string> lines = support::LogLines(LogPath());
     int at = -1;
     for (const char* expected : kSetupLines)
     {
-        int found = e2e::FindLine(lines, expected, at + 1);
+        int found = support::FindLine(lines, expected, at + 1);
         ASSERT_GT(found, at) << expected << " missing or out of order";
         at = found;
     }
 
     // The first frames can take a while on a loaded machine or under a sanitizer.
-    std::string shot = ScreenshotPath("startup-window");
+    std::string shot = support::ScreenshotPath("startup-window");
     double brightness = 0;
     for (auto deadline = std::chrono::steady_clock::now() + 30s;
          brightness <= 0.002 && std::chrono::steady_clock::now() < deadline;)
     {
         std::this_thread::sleep_for(1s);
-        ASSERT_TRUE(e2e::Screenshot(display.Name(), shot));
-        brightness = e2e::MeanBrightness(shot);
+        ASSERT_TRUE(support::Screenshot(display.Name(), shot));
+        brightness = support::MeanBrightness(shot);
     }
     EXPECT_GT(brightness, 0.002) << "the screen is black: " << shot;
 
@@ -90,30 +72,30 @@ TEST_F(Startup, SeedsSetsUpDrawsAndStopsPromptlyOnSigterm)
     // A stop whose orderly release outlasts the saver's limit (a sanitizer build, a busy
     // machine) is cut short, and the log then ends where the release was; an orderly one ends
     // with the engine's shutdown.
-    std::string account = e2e::ReadFile(report);
+    std::string account = support::ReadFile(report);
     std::printf("stop report: %s", account.c_str());
     ASSERT_EQ(account.rfind("stop SIGTERM ", 0), 0u) << account;
     if (account.find("orderly") == std::string::npos)
         return;
     // The engine's shutdown ends the log: none of our lines come after it.
-    std::vector<std::string> after = e2e::LogLines(LogPath());
-    int shutdown = e2e::FindLine(after, "*-*-* OGRE Shutdown");
+    std::vector<std::string> after = support::LogLines(LogPath());
+    int shutdown = support::FindLine(after, "*-*-* OGRE Shutdown");
     ASSERT_GE(shutdown, 0);
     for (const char* ours : {"Votescape", "CMap", "CData", "OnMessage", "CStateEntity"})
-        EXPECT_EQ(e2e::FindLine(after, ours, shutdown + 1), -1) << ours;
+        EXPECT_EQ(support::FindLine(after, ours, shutdown + 1), -1) << ours;
 }
 
 TEST_F(Startup, UnknownRenderSystemFailsAfterResourcesAndKeepsRunning)
 {
     auto environment = Environment();
     environment["VOTESCAPE_RENDER_SYSTEM"] = "Direct3D9 Rendering Subsystem";
-    e2e::Saver saver({"-window"}, environment);
-    ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), "Failed to create IMap instance", 60s)) << e2e::ReadFile(LogPath());
+    support::CChildProcess saver(support::SaverCommand({"-window"}), environment);
+    ASSERT_TRUE(support::WaitForLogLine(LogPath(), "Failed to create IMap instance", 60s)) << support::ReadFile(LogPath());
 
-    std::vector<std::string> lines = e2e::LogLines(LogPath());
-    int resources = e2e::FindLine(lines, "Votescape::Created Resources");
+    std::vector<std::string> lines = support::LogLines(LogPath());
+    int resources = support::FindLine(lines, "Votescape::Created Resources");
     ASSERT_GE(resources, 0);
-    EXPECT_EQ(e2e::FindLine(lines, "Votescape::Created Render System"), -1);
+    EXPECT_EQ(support::FindLine(lines, "Votescape::Created Render System"), -1);
     EXPECT_EQ(lines.back(), "Failed to create IMap instance");
     EXPECT_NE(saver.Stderr().find("Failed to create IMap instance"), std::string::npos);
 
@@ -125,17 +107,17 @@ TEST_F(Startup, UnknownRenderSystemFailsAfterResourcesAndKeepsRunning)
 TEST_F(Startup, UnreadableResourcesFileIsReportedAndSetUpGoesOn)
 {
     // A resources file that cannot be opened: a link to a file in a folder that does not exist.
-    std::string folder = e2e::AppDataDir(appData.Path());
+    std::string folder = support::AppDataDir(appData.Path());
     std::filesystem::create_directories(folder);
     std::filesystem::create_symlink(appData.Path() + "/missing/resources.cfg", folder + "/resources.cfg");
 
-    e2e::Saver saver({"-window"}, Environment());
-    ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), "CMap - An exception has occured : ", 60s)) << e2e::ReadFile(LogPath());
-    ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), "Requesting Votescape.xml from ", 10s)) << e2e::ReadFile(LogPath());
+    support::CChildProcess saver(support::SaverCommand({"-window"}), Environment());
+    ASSERT_TRUE(support::WaitForLogLine(LogPath(), "CMap - An exception has occured : ", 60s)) << support::ReadFile(LogPath());
+    ASSERT_TRUE(support::WaitForLogLine(LogPath(), "Requesting Votescape.xml from ", 10s)) << support::ReadFile(LogPath());
 
-    std::vector<std::string> lines = e2e::LogLines(LogPath());
-    EXPECT_EQ(e2e::FindLine(lines, "Votescape::Created Resources"), -1);
-    EXPECT_EQ(e2e::FindLine(lines, "Votescape::Created Lights"), -1);
+    std::vector<std::string> lines = support::LogLines(LogPath());
+    EXPECT_EQ(support::FindLine(lines, "Votescape::Created Resources"), -1);
+    EXPECT_EQ(support::FindLine(lines, "Votescape::Created Lights"), -1);
     std::string stderrText = saver.Stderr();
     // The box (standard error here) speaks plainly and names the file; the log keeps the engine's text.
     EXPECT_NE(stderrText.find("Votescape could not start the map: Cannot open file: " + folder + "/resources.cfg"),
@@ -153,10 +135,10 @@ TEST_F(Startup, UnreadableResourcesFileIsReportedAndSetUpGoesOn)
 TEST_F(Startup, AMediaFolderThatIsGoneHealsOrIsReported)
 {
     const std::string gone = appData.Path() + "/removed-build/media";
-    const std::string folder = e2e::AppDataDir(appData.Path());
+    const std::string folder = support::AppDataDir(appData.Path());
     const std::string resources = folder + "/resources.cfg";
     const std::string seeded =
-        support::ReplaceAll(e2e::ReadFile(e2e::SourceDir() + "/media/config/resources.cfg"), "@MEDIA_DIR@", gone);
+        support::ReplaceAll(support::ReadFile(support::SourceDir() + "/media/config/resources.cfg"), "@MEDIA_DIR@", gone);
     std::filesystem::create_directories(folder);
 
     for (bool edited : {false, true})
@@ -164,21 +146,21 @@ TEST_F(Startup, AMediaFolderThatIsGoneHealsOrIsReported)
         SCOPED_TRACE(edited ? "changed by the user" : "as seeded");
         support::WriteFile(resources, edited ? "# mine\n" + seeded : seeded);
         std::filesystem::remove(LogPath());
-        e2e::Saver saver({"-window"}, Environment());
+        support::CChildProcess saver(support::SaverCommand({"-window"}), Environment());
         if (!edited)
         {
-            EXPECT_TRUE(e2e::WaitForLogLine(LogPath(), "OnMessage : STATES_COMPLETE", 60s)) << e2e::ReadFile(LogPath());
-            std::string renewed = e2e::ReadFile(resources);
+            EXPECT_TRUE(support::WaitForLogLine(LogPath(), "OnMessage : STATES_COMPLETE", 60s)) << support::ReadFile(LogPath());
+            std::string renewed = support::ReadFile(resources);
             EXPECT_EQ(renewed.find(gone), std::string::npos) << renewed;
             EXPECT_NE(renewed.find("/media/overlays"), std::string::npos) << renewed;
             EXPECT_NE(saver.Stderr().find("written again"), std::string::npos) << saver.Stderr();
         }
         else
         {
-            ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), "Failed to create IMap instance", 60s)) << e2e::ReadFile(LogPath());
-            EXPECT_EQ(e2e::ReadFile(resources), "# mine\n" + seeded);
-            std::vector<std::string> lines = e2e::LogLines(LogPath());
-            EXPECT_GE(e2e::FindLine(lines, "CMap - Resource location " + gone + "/overlays does not exist"), 0);
+            ASSERT_TRUE(support::WaitForLogLine(LogPath(), "Failed to create IMap instance", 60s)) << support::ReadFile(LogPath());
+            EXPECT_EQ(support::ReadFile(resources), "# mine\n" + seeded);
+            std::vector<std::string> lines = support::LogLines(LogPath());
+            EXPECT_GE(support::FindLine(lines, "CMap - Resource location " + gone + "/overlays does not exist"), 0);
             EXPECT_NE(saver.Stderr().find(gone + "/overlays, which does not exist"), std::string::npos) << saver.Stderr();
         }
         EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));

@@ -58,7 +58,7 @@ struct SStopReport
 std::vector<SStopReport> ReadReports(const std::string& path)
 {
     std::vector<SStopReport> reports;
-    std::istringstream in(e2e::ReadFile(path));
+    std::istringstream in(support::ReadFile(path));
     for (std::string line; std::getline(in, line);)
     {
         std::istringstream fields(line);
@@ -147,20 +147,20 @@ public:
                 {"VOTESCAPE_STOP_REPORT", ReportPath()}};
     }
 
-    std::string LogPath() const { return e2e::AppDataDir(appData.Path()) + "/Votescape.log"; }
+    std::string LogPath() const { return support::AppDataDir(appData.Path()) + "/Votescape.log"; }
     std::string ReportPath() const { return appData.Path() + "/stops.txt"; }
 
-    std::unique_ptr<e2e::Saver> Start(const std::vector<std::string>& arguments)
+    std::unique_ptr<support::CChildProcess> Start(const std::vector<std::string>& arguments)
     {
         std::filesystem::remove(LogPath());
         std::filesystem::remove(ReportPath());
-        return std::make_unique<e2e::Saver>(arguments, Environment());
+        return std::make_unique<support::CChildProcess>(support::SaverCommand(arguments), Environment());
     }
 
     // Where the saver's life is, by its log.
     std::string Phase()
     {
-        std::string log = e2e::ReadFile(LogPath());
+        std::string log = support::ReadFile(LogPath());
         if (log.find(kStatesComplete) != std::string::npos)
             return "show";
         if (log.find(kSetUpDone) != std::string::npos)
@@ -170,13 +170,13 @@ public:
 
     // A normal run into a borrowed window of this size: the time from start to the full show
     // (the states complete and the 4 s intro flown), and its peak memory.
-    void MeasureNormalRun(const e2e::ScreenRect& rect)
+    void MeasureNormalRun(const support::ScreenRect& rect)
     {
         unsigned long window = x.CreateWindow(rect);
         ASSERT_NE(window, 0u);
         auto start = Clock::now();
         auto saver = Start({"-window-id", Hex(window)});
-        ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), kStatesComplete, 120s)) << e2e::ReadFile(LogPath());
+        ASSERT_TRUE(support::WaitForLogLine(LogPath(), kStatesComplete, 120s)) << support::ReadFile(LogPath());
         m_fullShowMs = long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()) + 4000;
         std::this_thread::sleep_for(5s);
         ASSERT_EQ(saver->Stop(SIGTERM, 10s), support::DiedOf(SIGTERM)) << saver->Stderr();
@@ -192,7 +192,7 @@ public:
     }
 
     // Waits for the stopped saver and checks its end; adds it to the figures.
-    void CheckStop(e2e::Saver& saver, int expectedStatus, Clock::time_point stoppedAt, const std::string& phase,
+    void CheckStop(support::CChildProcess& saver, int expectedStatus, Clock::time_point stoppedAt, const std::string& phase,
                    CFigures& figures, bool checkMemory)
     {
         int status = saver.Wait(10s);
@@ -240,7 +240,7 @@ public:
     // before it when signal is not 0.
     void DestroyAtRandomMoments(int signal, const char* title)
     {
-        const e2e::ScreenRect rect{0, 0, 640, 480};
+        const support::ScreenRect rect{0, 0, 640, 480};
         MeasureNormalRun(rect);
         if (HasFatalFailure())
             return;
@@ -262,9 +262,9 @@ public:
         figures.Print(m_normalPeakKb);
     }
 
-    e2e::VirtualDisplay display;
-    e2e::XClient x{display.Name()};
-    e2e::TempFolder appData;
+    support::CVirtualDisplay display{{"1024x768x24", true}};
+    support::XClient x{display.Name()};
+    support::CTempFolder appData{"e2e"};
     long m_fullShowMs = 0;
     long m_normalPeakKb = 0;
     std::mt19937 m_random;
@@ -277,7 +277,7 @@ unsigned Stops::s_seed = 0;
 // and in a borrowed one (left alive).
 TEST_F(Stops, BySignalAtRandomMomentsWithinHalfASecondSilently)
 {
-    MeasureNormalRun(e2e::ScreenRect{0, 0, 640, 480});
+    MeasureNormalRun(support::ScreenRect{0, 0, 640, 480});
     if (HasFatalFailure())
         return;
     CFigures figures("SIGTERM or SIGINT at random moments");
@@ -286,7 +286,7 @@ TEST_F(Stops, BySignalAtRandomMomentsWithinHalfASecondSilently)
         SCOPED_TRACE("round " + std::to_string(round));
         int signal = round % 2 ? SIGINT : SIGTERM;
         bool borrowed = round % 4 >= 2;
-        unsigned long window = borrowed ? x.CreateWindow(e2e::ScreenRect{0, 0, 640, 480}) : 0;
+        unsigned long window = borrowed ? x.CreateWindow(support::ScreenRect{0, 0, 640, 480}) : 0;
         auto saver = Start(borrowed ? std::vector<std::string>{"-window-id", Hex(window)}
                                     : std::vector<std::string>{"-window", "-geometry", "640x480"});
         std::this_thread::sleep_for(RandomMoment(m_fullShowMs));

@@ -51,7 +51,7 @@ SLayout ReadLayout(const std::string& logPath)
     static const std::regex laidOut("CMap - Overlay laid out for (\\d+)x(\\d+): (\\w+),");
     static const std::regex element("CMap - Overlay element (\\w+): (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)(?: \"(.*)\")?");
     SLayout layout;
-    for (const std::string& line : e2e::LogLines(logPath))
+    for (const std::string& line : support::LogLines(logPath))
     {
         std::smatch m;
         if (std::regex_search(line, m, laidOut))
@@ -145,7 +145,7 @@ void ExpectBarDrawn(const CImage& image, const SRect& bar, int offsetX, int offs
 class WindowSize : public ::testing::Test
 {
 protected:
-    std::map<std::string, std::string> Environment(const e2e::VirtualDisplay& display) const
+    std::map<std::string, std::string> Environment(const support::CVirtualDisplay& display) const
     {
         return {{"DISPLAY", display.Name()},
                 {"XDG_DATA_HOME", appData.Path()},
@@ -155,10 +155,10 @@ protected:
     }
     std::string LogPath(const char* name = "Votescape.log") const
     {
-        return e2e::AppDataDir(appData.Path()) + "/" + name;
+        return support::AppDataDir(appData.Path()) + "/" + name;
     }
 
-    e2e::TempFolder appData;
+    support::CTempFolder appData{"e2e"};
 };
 
 } // namespace
@@ -177,11 +177,11 @@ TEST_F(WindowSize, TheOverlayFitsEveryScreenFromAPreviewPaneTo4K)
     {
         const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
         SCOPED_TRACE(size);
-        e2e::VirtualDisplay display(size + "x24");
+        support::CVirtualDisplay display{{size + "x24", true}};
         ASSERT_TRUE(display.Ok());
         std::remove(LogPath().c_str());
-        e2e::Saver saver({"-root"}, Environment(display));
-        ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), kStatesComplete, 60s)) << e2e::ReadFile(LogPath());
+        support::CChildProcess saver(support::SaverCommand({"-root"}), Environment(display));
+        ASSERT_TRUE(support::WaitForLogLine(LogPath(), kStatesComplete, 60s)) << support::ReadFile(LogPath());
         SLayout layout = WaitForTally(LogPath());
         EXPECT_EQ(layout.width, c.width);
         EXPECT_EQ(layout.height, c.height);
@@ -205,8 +205,8 @@ TEST_F(WindowSize, TheOverlayFitsEveryScreenFromAPreviewPaneTo4K)
         // The bar is wide enough to read: at least a third of the screen's width (up to 4K).
         EXPECT_GE((bar.right - bar.left) * 3, c.width) << bar;
 
-        std::string shot = e2e::ScreenshotPath("window-size-" + size);
-        ASSERT_TRUE(e2e::Screenshot(display.Name(), shot));
+        std::string shot = support::ScreenshotPath("window-size-" + size);
+        ASSERT_TRUE(support::Screenshot(display.Name(), shot));
         CImage image(shot);
         ExpectBarDrawn(image, bar, 0, 0);
         const SRect date = layout.elements["Date"].rect;
@@ -220,9 +220,9 @@ TEST_F(WindowSize, TheOverlayFitsEveryScreenFromAPreviewPaneTo4K)
 // XScreenSaver and a preview hand over) and the saver's own.
 TEST_F(WindowSize, AWindowResizedDuringTheShowIsFilledASecondLater)
 {
-    e2e::VirtualDisplay display("1280x800x24");
+    support::CVirtualDisplay display{{"1280x800x24", true}};
     ASSERT_TRUE(display.Ok());
-    e2e::XClient x(display.Name());
+    support::XClient x(display.Name());
     ASSERT_TRUE(x.Ok());
     struct SCase
     {
@@ -234,27 +234,27 @@ TEST_F(WindowSize, AWindowResizedDuringTheShowIsFilledASecondLater)
         SCOPED_TRACE(c.name);
         std::remove(LogPath().c_str());
         unsigned long window = 0;
-        std::unique_ptr<e2e::Saver> saver;
+        std::unique_ptr<support::CChildProcess> saver;
         if (c.borrowed)
         {
-            window = x.CreateWindow(e2e::ScreenRect{20, 20, 480, 270});
+            window = x.CreateWindow(support::ScreenRect{20, 20, 480, 270});
             ASSERT_NE(window, 0u);
             char id[32];
             std::snprintf(id, sizeof id, "0x%lx", window);
-            saver = std::make_unique<e2e::Saver>(std::vector<std::string>{"-window-id", id}, Environment(display));
+            saver = std::make_unique<support::CChildProcess>(support::SaverCommand(std::vector<std::string>{"-window-id", id}), Environment(display));
         }
         else
         {
-            saver = std::make_unique<e2e::Saver>(std::vector<std::string>{"-window"}, Environment(display));
+            saver = std::make_unique<support::CChildProcess>(support::SaverCommand(std::vector<std::string>{"-window"}), Environment(display));
             window = x.WaitForWindow("Votescape", 30s);
             ASSERT_NE(window, 0u);
         }
-        ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), kStatesComplete, 60s)) << e2e::ReadFile(LogPath());
+        ASSERT_TRUE(support::WaitForLogLine(LogPath(), kStatesComplete, 60s)) << support::ReadFile(LogPath());
         ASSERT_FALSE(WaitForTally(LogPath()).elements["Date"].caption.empty());
 
         // Grown beyond the first size on both axes, while the camera is still over the map.
         x.ResizeWindow(window, 1100, 620);
-        e2e::ScreenRect rect;
+        support::ScreenRect rect;
         ASSERT_TRUE(x.Rect(window, &rect));
         ASSERT_EQ(rect.width, 1100);
         ASSERT_EQ(rect.height, 620);
@@ -267,7 +267,7 @@ TEST_F(WindowSize, AWindowResizedDuringTheShowIsFilledASecondLater)
         const SRect bottom{rect.x, rect.y + 270, rect.x + rect.width, rect.y + rect.height};
         // A second later on a machine to itself; a loaded one (the software renderer shares the
         // processors with the build) may take a few frames longer.
-        const std::string shot = e2e::ScreenshotPath(std::string("resized-") + c.name + "-window");
+        const std::string shot = support::ScreenshotPath(std::string("resized-") + c.name + "-window");
         auto filled = [&](const CImage& image) {
             return image.Ok() && image.Brightness(right) > 0.03 && image.Brightness(bottom) > 0.03;
         };
@@ -276,7 +276,7 @@ TEST_F(WindowSize, AWindowResizedDuringTheShowIsFilledASecondLater)
         std::this_thread::sleep_for(1s);
         for (int attempt = 0; attempt < 10; ++attempt)
         {
-            ASSERT_TRUE(e2e::Screenshot(display.Name(), shot));
+            ASSERT_TRUE(support::Screenshot(display.Name(), shot));
             image = std::make_unique<CImage>(shot);
             if (filled(*image))
                 break;
@@ -288,8 +288,8 @@ TEST_F(WindowSize, AWindowResizedDuringTheShowIsFilledASecondLater)
         EXPECT_GT(image->Brightness(right), 0.03) << "black right of the old size: " << shot;
         EXPECT_GT(image->Brightness(bottom), 0.03) << "black below the old size: " << shot;
 
-        std::vector<std::string> lines = e2e::LogLines(LogPath());
-        EXPECT_EQ(e2e::FindLine(lines, "An exception"), -1);
+        std::vector<std::string> lines = support::LogLines(LogPath());
+        EXPECT_EQ(support::FindLine(lines, "An exception"), -1);
         SLayout layout = ReadLayout(LogPath());
         EXPECT_EQ(layout.width, 1100);
         EXPECT_EQ(layout.height, 620);
@@ -307,31 +307,31 @@ TEST_F(WindowSize, AWindowResizedDuringTheShowIsFilledASecondLater)
 // and keeps a whole log of its own.
 TEST_F(WindowSize, TwoSaversStartedTogetherShowDifferentStatesAndKeepBothLogs)
 {
-    e2e::VirtualDisplay display("1024x576x24");
+    support::CVirtualDisplay display{{"1024x576x24", true}};
     ASSERT_TRUE(display.Ok());
-    e2e::XClient x(display.Name());
+    support::XClient x(display.Name());
     ASSERT_TRUE(x.Ok());
-    unsigned long windows[2] = {x.CreateWindow(e2e::ScreenRect{0, 0, 480, 270}),
-                                x.CreateWindow(e2e::ScreenRect{500, 0, 480, 270})};
+    unsigned long windows[2] = {x.CreateWindow(support::ScreenRect{0, 0, 480, 270}),
+                                x.CreateWindow(support::ScreenRect{500, 0, 480, 270})};
     ASSERT_NE(windows[0], 0u);
     ASSERT_NE(windows[1], 0u);
-    std::unique_ptr<e2e::Saver> savers[2];
+    std::unique_ptr<support::CChildProcess> savers[2];
     for (int i = 0; i < 2; ++i)
     {
         char id[32];
         std::snprintf(id, sizeof id, "0x%lx", windows[i]);
-        savers[i] = std::make_unique<e2e::Saver>(std::vector<std::string>{"-window-id", id}, Environment(display));
+        savers[i] = std::make_unique<support::CChildProcess>(support::SaverCommand(std::vector<std::string>{"-window-id", id}), Environment(display));
     }
     const std::string logs[2] = {LogPath("Votescape.log"), LogPath("Votescape-2.log")};
     for (const std::string& log : logs)
-        ASSERT_TRUE(e2e::WaitForLogLine(log, kStatesComplete, 60s))
-            << log << "\n" << e2e::ReadFile(log) << savers[0]->Stderr() << savers[1]->Stderr();
+        ASSERT_TRUE(support::WaitForLogLine(log, kStatesComplete, 60s))
+            << log << "\n" << support::ReadFile(log) << savers[0]->Stderr() << savers[1]->Stderr();
 
     // The states each shows, in order, as their panels name them (a new one every 24 s).
     auto shown = [](const std::string& log) {
         std::vector<std::string> states;
         static const std::regex name("CMap - Overlay element StateName: .* \"(.+)\"");
-        for (const std::string& line : e2e::LogLines(log))
+        for (const std::string& line : support::LogLines(log))
         {
             std::smatch m;
             if (std::regex_search(line, m, name) && (states.empty() || states.back() != m[1]))
@@ -360,7 +360,7 @@ TEST_F(WindowSize, TwoSaversStartedTogetherShowDifferentStatesAndKeepBothLogs)
     for (const std::string& log : logs)
     {
         SCOPED_TRACE(log);
-        std::vector<std::string> lines = e2e::LogLines(log);
+        std::vector<std::string> lines = support::LogLines(log);
         int roots = 0, states = 0, complete = 0;
         for (const std::string& line : lines)
         {
@@ -371,7 +371,7 @@ TEST_F(WindowSize, TwoSaversStartedTogetherShowDifferentStatesAndKeepBothLogs)
         EXPECT_EQ(roots, 1);
         EXPECT_EQ(states, 51);
         EXPECT_EQ(complete, 1);
-        EXPECT_GE(e2e::FindLine(lines, "Votescape::Created Data Instance"), 0);
+        EXPECT_GE(support::FindLine(lines, "Votescape::Created Data Instance"), 0);
     }
     for (unsigned long window : windows)
         x.DestroyWindow(window);

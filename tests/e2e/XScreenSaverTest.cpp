@@ -117,7 +117,7 @@ protected:
         std::ofstream(m_home + "/.xscreensaver") << Settings(folder.Path() + "/bin/votescape");
         ASSERT_EQ(chown((m_home + "/.xscreensaver").c_str(), m_uid, m_gid), 0);
         fs::create_directories(folder.Path() + "/bin");
-        fs::create_symlink(e2e::SaverExecutable(), folder.Path() + "/bin/votescape");
+        fs::create_symlink(support::SaverExecutable(), folder.Path() + "/bin/votescape");
         m_log = folder.Path() + "/xscreensaver.log";
         m_stops = folder.Path() + "/stops.txt";
         for (const std::string& file : {m_log, m_stops})
@@ -142,18 +142,18 @@ protected:
                                       command + " 2>&1");
     }
 
-    std::string Log() { return e2e::ReadFile(m_log); }
+    std::string Log() { return support::ReadFile(m_log); }
 
     // The daemon as the user, with this build's saver in its settings; the savers report their
     // stops to m_stops.
     void StartDaemon()
     {
-        daemon = std::make_unique<e2e::Saver>(
-            std::vector<std::string>{"-u", kUser, "--", "env", "-i", "HOME=" + m_home, std::string("USER=") + kUser,
-                                     "DISPLAY=" + display.Name(), m_mark, "PATH=/usr/bin:/bin",
-                                     "VOTESCAPE_DATA_SERVER=127.0.0.1:9", "VOTESCAPE_NO_DIALOGS=1",
+        daemon = std::make_unique<support::CChildProcess>(
+            std::vector<std::string>{"runuser", "-u", kUser, "--", "env", "-i", "HOME=" + m_home,
+                                     std::string("USER=") + kUser, "DISPLAY=" + display.Name(), m_mark,
+                                     "PATH=/usr/bin:/bin", "VOTESCAPE_DATA_SERVER=127.0.0.1:9", "VOTESCAPE_NO_DIALOGS=1",
                                      "VOTESCAPE_STOP_REPORT=" + m_stops, "xscreensaver", "-no-splash", "-log", m_log},
-            std::map<std::string, std::string>{}, "runuser");
+            std::map<std::string, std::string>{});
         ASSERT_TRUE(WaitForLog(std::regex("xscreensaver-auth exited"), 1, 30s)) << Log() << daemon->Stderr();
     }
 
@@ -176,9 +176,9 @@ protected:
         return support::WaitUntil([&] { return Count(Log(), pattern) >= count; }, limit, 100ms);
     }
 
-    e2e::VirtualDisplay display;
-    e2e::TempFolder folder;
-    std::unique_ptr<e2e::Saver> daemon;
+    support::CVirtualDisplay display{{"1024x768x24", true}};
+    support::CTempFolder folder{"e2e"};
+    std::unique_ptr<support::CChildProcess> daemon;
     uid_t m_uid = 0;
     gid_t m_gid = 0;
     std::string m_home, m_log, m_stops;
@@ -205,24 +205,24 @@ TEST_F(XScreenSaverDaemon, TenActivationsEachStopNormallyBySigtermQuietlyWithThe
         {
             // XScreenSaver's forked child becomes the saver once it has run exec.
             fs::path exe;
-            for (int i = 0; i < 100 && exe != e2e::SaverExecutable(); ++i)
+            for (int i = 0; i < 100 && exe != support::SaverExecutable(); ++i)
             {
                 std::error_code error;
                 exe = fs::read_symlink("/proc/" + pid + "/exe", error);
                 std::this_thread::sleep_for(50ms);
             }
-            EXPECT_EQ(exe, e2e::SaverExecutable()) << "XScreenSaver ran another votescape";
+            EXPECT_EQ(exe, support::SaverExecutable()) << "XScreenSaver ran another votescape";
         }
 
         // The map: the screen is no longer black (XScreenSaver blanks it first).
-        std::string shot = e2e::ScreenshotPath("xscreensaver-round-" + std::to_string(round));
+        std::string shot = support::ScreenshotPath("xscreensaver-round-" + std::to_string(round));
         double brightness = 0;
         for (auto end = std::chrono::steady_clock::now() + 60s;
              brightness <= 0.01 && std::chrono::steady_clock::now() < end;)
         {
             std::this_thread::sleep_for(500ms);
-            if (e2e::Screenshot(display.Name(), shot))
-                brightness = e2e::MeanBrightness(shot);
+            if (support::Screenshot(display.Name(), shot))
+                brightness = support::MeanBrightness(shot);
         }
         EXPECT_GT(brightness, 0.01) << "no map while active: " << shot;
         if (round == 1)
@@ -300,7 +300,7 @@ TEST_F(XScreenSaverDaemon, StopsAtRandomMomentsOfStartUpEndNormallyQuietlyAndPro
 
     // A saver signalled before it could take the signal (in its first instant) reports nothing.
     std::vector<long> took;
-    for (const std::string& line : Lines(e2e::ReadFile(m_stops)))
+    for (const std::string& line : Lines(support::ReadFile(m_stops)))
     {
         long ms = -1;
         char how[32] = "";

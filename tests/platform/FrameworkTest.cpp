@@ -5,6 +5,7 @@
 #include "tests/support/Files.h"
 #include "votescape/version.h"
 #include "tests/support/Process.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,7 @@
 #include <X11/keysym.h>
 
 #include "XWindows.h" // after gtest: Xlib defines None and Bool
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,120 +30,37 @@ using namespace std::chrono_literals;
 namespace
 {
 
-// The probe as a child process with its output in files; killed if a test leaves it running.
-class CProbe
+const std::chrono::milliseconds kLimit = 20s;
+
+// The probe's command line and environment: a folder of its own for its application data and
+// the report of each stop, and no media to seed from (seeding only reports).
+std::vector<std::string> ProbeCommand(const std::vector<std::string>& arguments)
 {
-public:
-    CProbe(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment)
-    {
-        m_folder = m_temp.Path();
-        std::map<std::string, std::string> overrides = {
-            {"XDG_DATA_HOME", m_folder + "/xdg"},
-            {"VOTESCAPE_MEDIA_DIR", m_folder}, // no defaults: seeding only reports
-            {"VOTESCAPE_NO_DIALOGS", "1"},
-            {"VOTESCAPE_STOP_REPORT", m_folder + "/report"}, // how each stop went
-        };
-        for (auto& entry : environment)
-            overrides[entry.first] = entry.second;
-        std::vector<std::string> env = support::MergeEnvironment(overrides);
-
-        std::vector<std::string> argv = {SAVER_PROBE};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<char*> args, envp;
-        for (std::string& a : argv)
-            args.push_back(&a[0]);
-        args.push_back(nullptr);
-        for (std::string& e : env)
-            envp.push_back(&e[0]);
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, (m_folder + "/stdout").c_str(), O_WRONLY | O_CREAT, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, (m_folder + "/stderr").c_str(), O_WRONLY | O_CREAT, 0600);
-        if (posix_spawn(&m_pid, SAVER_PROBE, &actions, nullptr, args.data(), envp.data()) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-
-    ~CProbe()
-    {
-        if (m_pid > 0 && !m_reaped)
-        {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-    std::string Stderr() const { return support::ReadFile(m_folder + "/stderr"); }
-    std::string Stdout() const { return support::ReadFile(m_folder + "/stdout"); }
-    const std::string& Folder() const { return m_folder; }
-    pid_t Pid() const { return m_pid; }
-
-    // Waits until standard error holds the text; returns the line that has it, else "".
-    std::string WaitForLine(const std::string& text, std::chrono::milliseconds limit = 20s)
-    {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end)
-        {
-            std::istringstream lines(Stderr());
-            for (std::string line; std::getline(lines, line);)
-                if (line.find(text) != std::string::npos)
-                    return line;
-            if (!Running())
-                return "";
-            std::this_thread::sleep_for(5ms);
-        }
-        return "";
-    }
-
-    bool Running()
-    {
-        if (m_reaped)
-            return false;
-        int status;
-        if (waitpid(m_pid, &status, WNOHANG) == m_pid)
-        {
-            m_reaped = true;
-            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : support::DiedOf(WTERMSIG(status));
-        }
-        return !m_reaped;
-    }
-
-    // The exit status, support::DiedOf(n) for death by signal n, -1 when it did not end within
-    // the limit.
-    int Wait(std::chrono::milliseconds limit = 20s)
-    {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (Running())
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return -1;
-            std::this_thread::sleep_for(5ms);
-        }
-        return m_status;
-    }
-
-    int Stop(int signal)
-    {
-        kill(m_pid, signal);
-        return Wait();
-    }
-
-private:
-    support::CTempFolder m_temp{"probe"};
-    std::string m_folder;
-    pid_t m_pid = -1;
-    bool m_reaped = false;
-    int m_status = -1;
-};
+    std::vector<std::string> command = {SAVER_PROBE};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+std::map<std::string, std::string> ProbeEnvironment(const support::CTempFolder& folder,
+                                                    const std::map<std::string, std::string>& environment)
+{
+    std::map<std::string, std::string> all = {
+        {"XDG_DATA_HOME", folder.File("xdg")},
+        {"VOTESCAPE_MEDIA_DIR", folder.Path()},
+        {"VOTESCAPE_NO_DIALOGS", "1"},
+        {"VOTESCAPE_STOP_REPORT", folder.File("report")},
+    };
+    for (const auto& [name, value] : environment)
+        all[name] = value;
+    return all;
+}
 
 class Framework : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(test::SharedXvfb(), nullptr) << "Xvfb did not start";
-        m_x = XOpenDisplay(test::SharedXvfb()->Name().c_str());
+        ASSERT_NE(support::SharedXvfb(), nullptr) << "Xvfb did not start";
+        m_x = XOpenDisplay(support::SharedXvfb()->Name().c_str());
         ASSERT_NE(m_x, nullptr);
         Warp(DefaultRootWindow(m_x), 100, 100);
     }
@@ -156,9 +71,9 @@ protected:
     }
 
     // The probe's saver window id and client size from its create line.
-    bool Created(CProbe& probe, unsigned long* window, std::string* size = nullptr)
+    bool Created(support::CChildProcess& probe, unsigned long* window, std::string* size = nullptr)
     {
-        std::string line = probe.WaitForLine("probe: create ");
+        std::string line = probe.WaitForStderrLine("probe: create ", kLimit);
         if (line.empty())
             return false;
         std::istringstream words(line.substr(line.find("create ") + 7));
@@ -167,14 +82,12 @@ protected:
         if (size)
             *size = sizeWord;
         // Input goes nowhere before the window is on the screen.
-        for (int i = 0; i < 2000; ++i)
-        {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(m_x, *window, &attributes) && attributes.map_state == IsViewable)
-                return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
+        return support::WaitUntil(
+            [&] {
+                XWindowAttributes attributes;
+                return XGetWindowAttributes(m_x, *window, &attributes) && attributes.map_state == IsViewable;
+            },
+            10s, 5ms);
     }
 
     void Warp(Window window, int x, int y)
@@ -215,7 +128,7 @@ protected:
         return window;
     }
 
-    bool Exists(Window window) { return test::WindowExists(m_x, window); }
+    bool Exists(Window window) { return support::WindowExists(m_x, window); }
 
     Display* m_x = nullptr;
 };
@@ -224,12 +137,13 @@ TEST_F(Framework, WindowOfItsOwnStopsOnSigtermAndSigintThroughWmDestroy)
 {
     for (int signal : {SIGTERM, SIGINT})
     {
-        CProbe probe({"-window"}, {});
+        support::CTempFolder folder{"probe"};
+        support::CChildProcess probe(ProbeCommand({"-window"}), ProbeEnvironment(folder, {}));
         unsigned long window = 0;
         std::string size;
         ASSERT_TRUE(Created(probe, &window, &size)) << probe.Stderr();
         EXPECT_EQ(size, "1024x768");
-        EXPECT_EQ(probe.Stop(signal), support::DiedOf(signal)) << probe.Stderr();
+        EXPECT_EQ(probe.Stop(signal, kLimit), support::DiedOf(signal)) << probe.Stderr();
         EXPECT_NE(probe.Stderr().find("probe: destroy"), std::string::npos);
         EXPECT_EQ(probe.Stdout(), ""); // nothing of ours on standard output
     }
@@ -270,8 +184,9 @@ TEST_F(Framework, StopsEndWithinTheLimitOrderlyOrCutShort)
         std::vector<std::string> arguments = {"-window"};
         if (c.borrowed)
             arguments = {"-window-id", std::to_string(foreign)};
-        CProbe probe(arguments, {{"PROBE_STUCK", c.stuck}});
-        ASSERT_FALSE(probe.WaitForLine("probe: create ").empty()) << probe.Stderr();
+        support::CTempFolder folder{"probe"};
+        support::CChildProcess probe(ProbeCommand(arguments), ProbeEnvironment(folder, {{"PROBE_STUCK", c.stuck}}));
+        ASSERT_FALSE(probe.WaitForStderrLine("probe: create ", kLimit).empty()) << probe.Stderr();
         unsigned long window = 0;
         if (!c.borrowed || !*c.stuck)
         {
@@ -287,10 +202,10 @@ TEST_F(Framework, StopsEndWithinTheLimitOrderlyOrCutShort)
         }
         else
             Key(window, XK_q);
-        EXPECT_EQ(probe.Wait(), c.status) << probe.Stderr();
+        EXPECT_EQ(probe.Wait(kLimit), c.status) << probe.Stderr();
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 
-        std::string line = support::ReadFile(probe.Folder() + "/report");
+        std::string line = support::ReadFile(folder.File("report"));
         std::string pattern = c.report;
         std::string before = pattern.substr(0, pattern.find('*')), after = pattern.substr(pattern.find('*') + 1);
         long ms = -1;
@@ -311,9 +226,10 @@ TEST_F(Framework, StopsEndWithinTheLimitOrderlyOrCutShort)
 
 TEST_F(Framework, StopSignalDuringAMessageBoxInSetUpClosesTheBoxAndEndsNormally)
 {
-    CProbe probe({"-window"}, {{"PROBE_MESSAGE_BOX", "1"}, {"VOTESCAPE_NO_DIALOGS", ""}});
-    ASSERT_FALSE(probe.WaitForLine("Probe box: set-up failed").empty()) << probe.Stderr();
-    EXPECT_EQ(probe.Stop(SIGTERM), support::DiedOf(SIGTERM)) << probe.Stderr();
+    support::CTempFolder folder{"probe"};
+    support::CChildProcess probe(ProbeCommand({"-window"}), ProbeEnvironment(folder, {{"PROBE_MESSAGE_BOX", "1"}, {"VOTESCAPE_NO_DIALOGS", ""}}));
+    ASSERT_FALSE(probe.WaitForStderrLine("Probe box: set-up failed", kLimit).empty()) << probe.Stderr();
+    EXPECT_EQ(probe.Stop(SIGTERM, kLimit), support::DiedOf(SIGTERM)) << probe.Stderr();
     std::string errors = probe.Stderr();
     size_t closed = errors.find("probe: box closed"), destroyed = errors.find("probe: destroy");
     ASSERT_NE(closed, std::string::npos) << errors;
@@ -326,16 +242,17 @@ TEST_F(Framework, WindowOfItsOwnClosesOnQEscapeAndTheCloseButtonOnly)
     enum class EHow { Q, Escape, CloseButton };
     for (EHow how : {EHow::Q, EHow::Escape, EHow::CloseButton})
     {
-        CProbe probe({}, {});
+        support::CTempFolder folder{"probe"};
+        support::CChildProcess probe(ProbeCommand({}), ProbeEnvironment(folder, {}));
         unsigned long window = 0;
         ASSERT_TRUE(Created(probe, &window)) << probe.Stderr();
         // Keys other than q and Escape, clicks and moves leave it open.
         Key(window, XK_space);
         Click(window);
         Warp(window, 300, 300);
-        EXPECT_NE(probe.WaitForLine("probe: handled 100 ").find("alive=1"), std::string::npos) << probe.Stderr();
-        EXPECT_NE(probe.WaitForLine("probe: handled 201 ").find("alive=1"), std::string::npos) << probe.Stderr();
-        EXPECT_NE(probe.WaitForLine("probe: handled 200 ").find("alive=1"), std::string::npos) << probe.Stderr();
+        EXPECT_NE(probe.WaitForStderrLine("probe: handled 100 ", kLimit).find("alive=1"), std::string::npos) << probe.Stderr();
+        EXPECT_NE(probe.WaitForStderrLine("probe: handled 201 ", kLimit).find("alive=1"), std::string::npos) << probe.Stderr();
+        EXPECT_NE(probe.WaitForStderrLine("probe: handled 200 ", kLimit).find("alive=1"), std::string::npos) << probe.Stderr();
 
         if (how == EHow::CloseButton)
         {
@@ -350,7 +267,7 @@ TEST_F(Framework, WindowOfItsOwnClosesOnQEscapeAndTheCloseButtonOnly)
         }
         else
             Key(window, how == EHow::Q ? XK_q : XK_Escape);
-        EXPECT_EQ(probe.Wait(), 0) << probe.Stderr();
+        EXPECT_EQ(probe.Wait(kLimit), 0) << probe.Stderr();
         EXPECT_NE(probe.Stderr().find("probe: destroy"), std::string::npos);
     }
 }
@@ -361,7 +278,8 @@ TEST_F(Framework, FullScreenClosesOnKeyClickAMoveBeyondTenPixelsOrAnotherProgram
     for (EInput input : {EInput::Key, EInput::Click, EInput::Move, EInput::Foreground})
     {
         Warp(DefaultRootWindow(m_x), 100, 100);
-        CProbe probe({"/s"}, {});
+        support::CTempFolder folder{"probe"};
+        support::CChildProcess probe(ProbeCommand({"/s"}), ProbeEnvironment(folder, {}));
         unsigned long window = 0;
         std::string size;
         ASSERT_TRUE(Created(probe, &window, &size)) << probe.Stderr();
@@ -369,7 +287,7 @@ TEST_F(Framework, FullScreenClosesOnKeyClickAMoveBeyondTenPixelsOrAnotherProgram
 
         // A small movement does not close it.
         Warp(DefaultRootWindow(m_x), 106, 107);
-        EXPECT_NE(probe.WaitForLine("probe: handled 200 ").find("alive=1"), std::string::npos) << probe.Stderr();
+        EXPECT_NE(probe.WaitForStderrLine("probe: handled 200 ", kLimit).find("alive=1"), std::string::npos) << probe.Stderr();
 
         if (input == EInput::Key)
             Key(window, XK_a);
@@ -383,7 +301,7 @@ TEST_F(Framework, FullScreenClosesOnKeyClickAMoveBeyondTenPixelsOrAnotherProgram
             XSetInputFocus(m_x, other, RevertToParent, CurrentTime);
             XSync(m_x, False);
         }
-        EXPECT_EQ(probe.Wait(), 0) << probe.Stderr();
+        EXPECT_EQ(probe.Wait(kLimit), 0) << probe.Stderr();
         EXPECT_NE(probe.Stderr().find("probe: destroy"), std::string::npos);
     }
 }
@@ -392,32 +310,33 @@ TEST_F(Framework, FullScreenClosesOnKeyClickAMoveBeyondTenPixelsOrAnotherProgram
 // first key, which the box would not take, ends the saver.
 TEST_F(Framework, FullScreenErrorBoxIsOverTheCoveredScreenAndTheFirstKeyEndsTheSaver)
 {
-    CProbe probe({"/s"}, {{"PROBE_MESSAGE_BOX", "1"}, {"VOTESCAPE_NO_DIALOGS", ""}});
-    ASSERT_FALSE(probe.WaitForLine("Probe box: set-up failed").empty()) << probe.Stderr();
+    support::CTempFolder folder{"probe"};
+    support::CChildProcess probe(ProbeCommand({"/s"}),
+                                 ProbeEnvironment(folder, {{"PROBE_MESSAGE_BOX", "1"}, {"VOTESCAPE_NO_DIALOGS", ""}}));
+    ASSERT_FALSE(probe.WaitForStderrLine("Probe box: set-up failed", kLimit).empty()) << probe.Stderr();
     // The box and the saver window are all there is on the screen.
     Window box = 0, saver = 0;
-    for (int i = 0; i < 2000 && !box; ++i)
-    {
-        Window root, parent, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(m_x, DefaultRootWindow(m_x), &root, &parent, &children, &count);
-        std::vector<Window> viewable;
-        for (unsigned k = 0; k < count; ++k)
-        {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(m_x, children[k], &attributes) && attributes.map_state == IsViewable)
-                viewable.push_back(children[k]);
-        }
-        if (children)
-            XFree(children);
-        if (viewable.size() >= 2)
-        {
+    support::WaitUntil(
+        [&] {
+            Window root, parent, *children = nullptr;
+            unsigned count = 0;
+            XQueryTree(m_x, DefaultRootWindow(m_x), &root, &parent, &children, &count);
+            std::vector<Window> viewable;
+            for (unsigned k = 0; k < count; ++k)
+            {
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes(m_x, children[k], &attributes) && attributes.map_state == IsViewable)
+                    viewable.push_back(children[k]);
+            }
+            if (children)
+                XFree(children);
+            if (viewable.size() < 2)
+                return false;
             saver = viewable[viewable.size() - 2];
             box = viewable.back(); // the top of the stack
-        }
-        else
-            std::this_thread::sleep_for(5ms);
-    }
+            return true;
+        },
+        10s, 5ms);
     ASSERT_NE(box, 0u) << probe.Stderr();
     XWindowAttributes covering, shown;
     ASSERT_TRUE(XGetWindowAttributes(m_x, saver, &covering));
@@ -429,7 +348,7 @@ TEST_F(Framework, FullScreenErrorBoxIsOverTheCoveredScreenAndTheFirstKeyEndsTheS
     EXPECT_LT(shown.width, covering.width);
 
     Key(box, XK_a);
-    EXPECT_EQ(probe.Wait(), 0) << probe.Stderr();
+    EXPECT_EQ(probe.Wait(kLimit), 0) << probe.Stderr();
     std::string errors = probe.Stderr();
     EXPECT_LT(errors.find("probe: box closed"), errors.find("probe: destroy")) << errors;
 }
@@ -453,7 +372,8 @@ TEST_F(Framework, BorrowedWindowsAreDrawnIntoAtTheirSizeAndSurviveTheSaver)
     };
     for (const SCase& c : cases)
     {
-        CProbe probe(c.arguments, c.environment);
+        support::CTempFolder folder{"probe"};
+        support::CChildProcess probe(ProbeCommand(c.arguments), ProbeEnvironment(folder, c.environment));
         unsigned long window = 0;
         std::string size;
         ASSERT_TRUE(Created(probe, &window, &size)) << c.arguments[0] << probe.Stderr();
@@ -461,24 +381,26 @@ TEST_F(Framework, BorrowedWindowsAreDrawnIntoAtTheirSizeAndSurviveTheSaver)
         EXPECT_EQ(size, "320x200");
         EXPECT_NE(probe.Stderr().find(c.preview), std::string::npos) << probe.Stderr();
         Key(foreign, XK_q); // its owner's business: not ours
-        EXPECT_EQ(probe.Stop(SIGTERM), support::DiedOf(SIGTERM)) << probe.Stderr();
+        EXPECT_EQ(probe.Stop(SIGTERM, kLimit), support::DiedOf(SIGTERM)) << probe.Stderr();
         EXPECT_EQ(probe.Stderr().find("probe: handled"), std::string::npos);
         EXPECT_TRUE(Exists(foreign));
     }
 
     // Without XSCREENSAVER_WINDOW, -root is the root window.
-    CProbe probe({"-root"}, {{"XSCREENSAVER_WINDOW", ""}});
+    support::CTempFolder folder{"probe"};
+    support::CChildProcess probe(ProbeCommand({"-root"}), ProbeEnvironment(folder, {{"XSCREENSAVER_WINDOW", ""}}));
     unsigned long window = 0;
     ASSERT_TRUE(Created(probe, &window)) << probe.Stderr();
     EXPECT_EQ(window, DefaultRootWindow(m_x));
-    EXPECT_EQ(probe.Stop(SIGTERM), support::DiedOf(SIGTERM));
+    EXPECT_EQ(probe.Stop(SIGTERM, kLimit), support::DiedOf(SIGTERM));
 
     // Its owner destroys the window: the saver ends too.
-    CProbe ended({"-window-id", hex}, {});
+    support::CTempFolder endedFolder{"probe"};
+    support::CChildProcess ended(ProbeCommand({"-window-id", hex}), ProbeEnvironment(endedFolder, {}));
     ASSERT_TRUE(Created(ended, &window)) << ended.Stderr();
     XDestroyWindow(m_x, foreign);
     XSync(m_x, False);
-    EXPECT_EQ(ended.Wait(), 0) << ended.Stderr();
+    EXPECT_EQ(ended.Wait(kLimit), 0) << ended.Stderr();
 }
 
 // -delay sets the frame timer's interval (in milliseconds, not under the timer's 10), -geometry
@@ -492,7 +414,7 @@ TEST_F(Framework, XScreenSaverOptionsReachTheSaver)
         std::map<std::string, std::string> environment;
         const char* expected; // in the probe's create line
     };
-    const std::string display = test::SharedXvfb()->Name();
+    const std::string display = support::SharedXvfb()->Name();
     const SCase cases[] = {
         {{"-window"}, {}, "1024x768 preview=0 fps=0 interval=16 at=0,0"},
         {{"-window", "-delay", "30000"}, {}, "interval=30"},
@@ -511,11 +433,12 @@ TEST_F(Framework, XScreenSaverOptionsReachTheSaver)
         std::string joined;
         for (const std::string& a : c.arguments)
             joined += a + " ";
-        CProbe probe(c.arguments, c.environment);
+        support::CTempFolder folder{"probe"};
+        support::CChildProcess probe(ProbeCommand(c.arguments), ProbeEnvironment(folder, c.environment));
         unsigned long window = 0;
         ASSERT_TRUE(Created(probe, &window)) << joined << probe.Stderr();
-        EXPECT_NE(probe.WaitForLine("probe: create").find(c.expected), std::string::npos) << joined << probe.Stderr();
-        EXPECT_EQ(probe.Stop(SIGTERM), support::DiedOf(SIGTERM)) << probe.Stderr();
+        EXPECT_NE(probe.WaitForStderrLine("probe: create", kLimit).find(c.expected), std::string::npos) << joined << probe.Stderr();
+        EXPECT_EQ(probe.Stop(SIGTERM, kLimit), support::DiedOf(SIGTERM)) << probe.Stderr();
     }
 }
 
@@ -542,8 +465,9 @@ TEST_F(Framework, ExitCodesOfTheCommandLineAndOfMissingWindowsOrDisplay)
     };
     for (const SCase& c : cases)
     {
-        CProbe probe(c.arguments, c.environment);
-        EXPECT_EQ(probe.Wait(), c.status) << c.arguments[0] << probe.Stderr();
+        support::CTempFolder folder{"probe"};
+        support::CChildProcess probe(ProbeCommand(c.arguments), ProbeEnvironment(folder, c.environment));
+        EXPECT_EQ(probe.Wait(kLimit), c.status) << c.arguments[0] << probe.Stderr();
         std::string text = c.status == 0 ? probe.Stdout() : probe.Stderr();
         EXPECT_NE(text.find(c.output), std::string::npos) << c.arguments[0] << ": " << text;
         if (c.status != 0)

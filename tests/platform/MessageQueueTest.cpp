@@ -2,15 +2,36 @@
 // sending runs the procedure on the owner thread, quit and filters behave as on Windows.
 #include "Support.h"
 
+#include "tests/support/Wait.h"
+
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <fstream>
+#include <string>
 #include <thread>
 
-using namespace test;
+using namespace support;
 
 namespace
 {
+
+// Whether the thread (its kernel task) sleeps in poll(), where a thread's loop waits for its
+// messages: /proc names the system call a blocked task is in ("running" when it is not).
+bool BlockedInPoll(pid_t task)
+{
+    std::ifstream file("/proc/self/task/" + std::to_string(task) + "/syscall");
+    long call = -1;
+    if (!(file >> call))
+        return false;
+#ifdef SYS_poll
+    if (call == SYS_poll)
+        return true;
+#endif
+    return call == SYS_ppoll;
+}
 
 class MessageQueue : public ::testing::Test
 {
@@ -28,9 +49,12 @@ TEST_F(MessageQueue, PostsFromAnotherThreadWakeTheBlockedLoopInOrder)
     HWND window = CreateHiddenWindow();
     ASSERT_NE(window, nullptr);
     DWORD owner = GetCurrentThreadId();
+    const pid_t ownerTask = pid_t(syscall(SYS_gettid));
     const int kCount = 200;
     std::thread poster([&] {
-        Sleep(50); // let the owner block in GetMessageW first
+        // The first post must wake a loop that sleeps, not one on its way to sleeping.
+        ASSERT_TRUE(WaitUntil([&] { return BlockedInPoll(ownerTask); }, kPumpLimit))
+            << "the owner never blocked in GetMessageW";
         for (int i = 0; i < kCount; ++i)
             ASSERT_TRUE(PostMessageW(window, WM_USER + 1, WPARAM(i), 0));
         ASSERT_TRUE(PostThreadMessageW(owner, WM_USER + 2, 7, 0));

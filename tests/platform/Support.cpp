@@ -3,7 +3,7 @@
 #include <map>
 #include <thread>
 
-namespace test
+namespace support
 {
 
 CRecorder g_recorder;
@@ -83,4 +83,4 @@ HWND CreateHiddenWindow(HWND parent, LPVOID param)
                            nullptr, nullptr, param);
 }
 
-} // namespace test
+} // namespace support

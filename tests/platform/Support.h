@@ -12,11 +12,8 @@
 #include <string>
 #include <vector>
 
-namespace test
+namespace support
 {
-
-const std::chrono::milliseconds kWatchdog = support::kPumpLimit;
-using support::PumpUntil;
 
 // One message as a window procedure saw it.
 struct SSeen
@@ -54,4 +51,4 @@ void ClearAnswers();
 HWND CreateHiddenWindow(HWND parent = nullptr, LPVOID param = nullptr);
 extern const WCHAR* const kRecordingClass;
 
-} // namespace test
+} // namespace support

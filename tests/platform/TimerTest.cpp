@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-using namespace test;
+using namespace support;
 
 namespace
 {

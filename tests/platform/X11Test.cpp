@@ -20,14 +20,14 @@
 #include <cstdlib>
 #include <thread>
 
-using namespace test;
+using namespace support;
 
 namespace
 {
 
 // Pumps the calling thread's messages until the condition holds; false after the watchdog.
 // (X events arrive with the messages: the loop must not block in GetMessage between looks.)
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kWatchdog)
+bool PeekUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kPumpLimit)
 {
     return support::WaitUntil(
         [&] {
@@ -69,7 +69,7 @@ protected:
                                nullptr, nullptr, nullptr, nullptr);
     }
 
-    bool Exists(Window window) { return test::WindowExists(m_x, window); }
+    bool Exists(Window window) { return support::WindowExists(m_x, window); }
 
     bool Viewable(Window window)
     {
@@ -108,7 +108,7 @@ protected:
     // The last message of a kind the recorder saw for the window, waiting for it.
     bool WaitForMessage(HWND window, UINT message, SSeen* seen = nullptr)
     {
-        return WaitUntil([&] {
+        return PeekUntil([&] {
             for (const SSeen& s : g_recorder.All())
                 if (s.window == window && s.message == message)
                 {
@@ -129,7 +129,7 @@ TEST_F(X11, TopLevelWindowIsARealWindowWithTheDefaultVisualAndGetsItsEvents)
     ASSERT_NE(window, nullptr);
     Window native = GetNativeWindowHandle(window);
     ASSERT_NE(native, 0u);
-    ASSERT_TRUE(WaitUntil([&] { return Viewable(native); }));
+    ASSERT_TRUE(PeekUntil([&] { return Viewable(native); }));
     XWindowAttributes attributes;
     ASSERT_TRUE(XGetWindowAttributes(m_x, native, &attributes));
     EXPECT_EQ(attributes.width, 320);
@@ -173,7 +173,7 @@ TEST_F(X11, TopLevelWindowIsARealWindowWithTheDefaultVisualAndGetsItsEvents)
     XWarpPointer(m_x, None, native, 0, 0, 0, 0, 30, 40);
     XFlush(m_x);
     SSeen seen{};
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(PeekUntil([&] {
         return WaitForMessage(window, WM_MOUSEMOVE, &seen) && seen.lParam == LPARAM(30 | (40 << 16));
     }));
     POINT cursor;
@@ -201,8 +201,8 @@ TEST_F(X11, TopLevelWindowIsARealWindowWithTheDefaultVisualAndGetsItsEvents)
     close.xclient.data.l[0] = long(XInternAtom(m_x, "WM_DELETE_WINDOW", False));
     XSendEvent(m_x, native, False, NoEventMask, &close);
     XFlush(m_x);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(window); }));
-    EXPECT_TRUE(WaitUntil([&] { return !Exists(native); }));
+    ASSERT_TRUE(PeekUntil([&] { return !IsWindow(window); }));
+    EXPECT_TRUE(PeekUntil([&] { return !Exists(native); }));
 }
 
 TEST_F(X11, ChildrenOfRealWindowsAreXChildrenAndChildrenOfTheDesktopAreHidden)
@@ -225,7 +225,7 @@ TEST_F(X11, ChildrenOfRealWindowsAreXChildrenAndChildrenOfTheDesktopAreHidden)
     Window native = GetNativeWindowHandle(parent);
     DestroyWindow(parent); // takes the X child with it
     EXPECT_FALSE(IsWindow(child));
-    EXPECT_TRUE(WaitUntil([&] { return !Exists(native); }));
+    EXPECT_TRUE(PeekUntil([&] { return !Exists(native); }));
     DestroyWindow(hidden);
 }
 
@@ -266,7 +266,7 @@ TEST_F(X11, BorrowedWindowIsFollowedAndNeverDestroyed)
     ASSERT_NE(window, nullptr);
     XDestroyWindow(m_x, foreign);
     XFlush(m_x);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(window); }));
+    ASSERT_TRUE(PeekUntil([&] { return !IsWindow(window); }));
 }
 
 TEST_F(X11, MessageBoxShowsAModalBoxThatReturnKeyCloses)

@@ -3,7 +3,7 @@
 
 #include <X11/Xlib.h>
 
-namespace test
+namespace support
 {
 
 // Whether the window still exists on the server; a destroyed one's error is swallowed.
@@ -17,4 +17,4 @@ inline bool WindowExists(Display* x, Window window)
     return ok != 0;
 }
 
-} // namespace test
+} // namespace support

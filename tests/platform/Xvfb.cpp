@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace test
+namespace support
 {
 
 support::CVirtualDisplay* SharedXvfb()
@@ -18,4 +18,4 @@ support::CVirtualDisplay* SharedXvfb()
     return shared->Ok() ? shared.get() : nullptr;
 }
 
-} // namespace test
+} // namespace support

@@ -22,7 +22,7 @@
 #include <set>
 #include <thread>
 
-using namespace scenetest;
+using namespace support;
 
 namespace
 {

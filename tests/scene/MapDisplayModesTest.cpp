@@ -7,7 +7,7 @@
 #include <OgreRoot.h>
 #include <OgreSceneNode.h>
 
-using namespace scenetest;
+using namespace support;
 
 namespace
 {

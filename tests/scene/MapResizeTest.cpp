@@ -15,7 +15,7 @@
 #include <chrono>
 #include <thread>
 
-using namespace scenetest;
+using namespace support;
 
 TEST(OverlayLayout, TheFullLayoutScalesWithTheHeightAndSmallWindowsGetTheCompactOne)
 {

@@ -19,7 +19,7 @@
 
 #include <cstdlib>
 
-using namespace scenetest;
+using namespace support;
 
 namespace
 {
@@ -128,7 +128,17 @@ TEST_F(MapTest, SetUpLogsEveryStepInOrderAndBuildsTheScene)
         EXPECT_EQ(PanelVisible(), show);
     }
 
-    EXPECT_FALSE(Map()->HandleMessage(1, 2, 3));
+    // The map takes no window message itself (the host turns WM_SIZE into Resize and WM_TIMER
+    // into RenderFrame): each is declined and leaves the map as it was.
+    const IData* loader = CMapTestAccess::Data(Map());
+    const int mode = CMapTestAccess::DisplayMode(Map());
+    for (UINT message : {UINT(WM_SIZE), UINT(WM_TIMER), UINT(WM_DESTROY), UINT(WM_KEYDOWN)})
+        EXPECT_FALSE(Map()->HandleMessage(message, 1, (64u << 16) | 64u)) << message;
+    EXPECT_EQ(CMapTestAccess::Data(Map()), loader);
+    EXPECT_EQ(CMapTestAccess::DisplayMode(Map()), mode);
+    EXPECT_TRUE(CMapTestAccess::SceneReady(Map()));
+    EXPECT_TRUE(Ogre::OverlayManager::getSingleton().getByName("ElectoralVoteOverlay")->isVisible());
+    EXPECT_FALSE(PanelVisible());
     EXPECT_EQ(Map()->GetData(nullptr), E_POINTER);
     IData* data = nullptr;
     EXPECT_EQ(Map()->GetData(&data), S_OK);

@@ -24,7 +24,7 @@
 #include <regex>
 #include <sstream>
 
-namespace scenetest
+namespace support
 {
 namespace
 {
@@ -100,11 +100,6 @@ std::string AppDataFile(const char* name)
 std::string SourceMedia()
 {
     return std::string(VOTESCAPE_SOURCE_DIR) + "/media";
-}
-
-void WriteFile(const std::string& path, const std::string& text)
-{
-    support::WriteFile(path, text);
 }
 
 std::vector<std::string> LogLines()
@@ -314,11 +309,11 @@ void MapTest::TearDown()
     m_window = nullptr;
 }
 
-} // namespace scenetest
+} // namespace support
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new scenetest::CSceneEnvironment());
+    ::testing::AddGlobalTestEnvironment(new support::CSceneEnvironment());
     return RUN_ALL_TESTS();
 }

@@ -7,6 +7,7 @@
 #include "scene/Map.h"
 #include "simple/RefPtr.h"
 #include "simple/UnknownImpl.h"
+#include "tests/support/Files.h"
 #include "tests/support/MapAccess.h"
 
 #include <OgreVector.h>
@@ -17,7 +18,7 @@
 #include <vector>
 
 
-namespace scenetest
+namespace support
 {
 
 // --- Time -------------------------------------------------------------------------------
@@ -33,7 +34,6 @@ DWORD Tick();
 const std::string& AppData();
 std::string AppDataFile(const char* name);
 std::string SourceMedia();
-void WriteFile(const std::string& path, const std::string& text);
 // Our lines of the engine log (time stamps removed), oldest first.
 std::vector<std::string> LogLines();
 // Index of the first line at or after from that starts with prefix, or -1.
@@ -145,4 +145,4 @@ protected:
     IMap* m_map = nullptr;
 };
 
-} // namespace scenetest
+} // namespace support

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 extern char** environ;
 
@@ -58,11 +59,13 @@ std::vector<std::string> MergeEnvironment(const std::map<std::string, std::strin
 namespace
 {
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stderrFd)
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdoutFd, int stderrFd)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (stdoutFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
     if (stderrFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
 
@@ -87,13 +90,19 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 CChildProcess::CChildProcess(const std::vector<std::string>& arguments,
                              const std::map<std::string, std::string>& environment)
 {
-    char pattern[] = "/tmp/votescape-stderr-XXXXXX";
-    int fd = mkstemp(pattern);
-    if (fd >= 0)
-        m_stderrPath = pattern;
-    m_pid = Spawn(arguments, MergeEnvironment(environment), fd);
-    if (fd >= 0)
-        close(fd);
+    auto keep = [](const char* stream, std::string& path) {
+        std::string pattern = std::string("/tmp/votescape-") + stream + "-XXXXXX";
+        int fd = mkstemp(&pattern[0]);
+        if (fd >= 0)
+            path = pattern;
+        return fd;
+    };
+    int out = keep("stdout", m_stdoutPath);
+    int err = keep("stderr", m_stderrPath);
+    m_pid = Spawn(arguments, MergeEnvironment(environment), out, err);
+    for (int fd : {out, err})
+        if (fd >= 0)
+            close(fd);
 }
 
 CChildProcess::~CChildProcess()
@@ -103,8 +112,9 @@ CChildProcess::~CChildProcess()
         kill(m_pid, SIGKILL);
         waitpid(m_pid, nullptr, 0);
     }
-    if (!m_stderrPath.empty())
-        unlink(m_stderrPath.c_str());
+    for (const std::string& path : {m_stdoutPath, m_stderrPath})
+        if (!path.empty())
+            unlink(path.c_str());
 }
 
 int CChildProcess::Reap(int status)
@@ -165,6 +175,33 @@ int CChildProcess::Stop(int signal, std::chrono::milliseconds limit, std::chrono
 std::string CChildProcess::Stderr() const
 {
     return ReadFile(m_stderrPath);
+}
+
+std::string CChildProcess::Stdout() const
+{
+    return ReadFile(m_stdoutPath);
+}
+
+std::string CChildProcess::WaitForStderrLine(const std::string& text, std::chrono::milliseconds limit)
+{
+    std::string found;
+    auto written = [&] {
+        std::istringstream lines(Stderr());
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (line.find(text) != std::string::npos)
+            {
+                found = line;
+                return true;
+            }
+        }
+        return false;
+    };
+    // Once more after the end: what it wrote last is in the file by then.
+    WaitUntil([&] { return written() || !Running(); }, limit, std::chrono::milliseconds(5));
+    if (found.empty())
+        written();
+    return found;
 }
 
 std::string CChildProcess::Threads() const

@@ -26,8 +26,9 @@ constexpr int DiedOf(int signal)
     return 128 + signal;
 }
 
-// A program run as a child, with standard input from /dev/null and standard error kept in a
-// file; the environment goes on top of ours (an empty value removes a variable). One thread.
+// A program run as a child, with standard input from /dev/null and its standard output and
+// standard error kept in files; the environment goes on top of ours (an empty value removes a
+// variable). One thread.
 class CChildProcess
 {
 public:
@@ -45,6 +46,10 @@ public:
     // Waits for the process to end by itself: its status as Stop gives it, -1 if still running.
     int Wait(std::chrono::milliseconds limit);
     std::string Stderr() const;
+    std::string Stdout() const;
+    // Waits until a line of standard error holds text: that line, or empty when the limit
+    // passed or the process ended without writing it.
+    std::string WaitForStderrLine(const std::string& text, std::chrono::milliseconds limit);
     // The most resident memory the process had, in KiB; 0 until it has ended.
     long PeakRssKb() const { return m_peakRssKb; }
     // Each thread of the running process: its name, state and where in the kernel it waits
@@ -61,6 +66,7 @@ private:
     int m_status = -1;
     long m_peakRssKb = 0;
     std::string m_stderrPath;
+    std::string m_stdoutPath;
 };
 
 } // namespace support

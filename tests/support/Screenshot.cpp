@@ -8,6 +8,12 @@
 namespace support
 {
 
+std::string ScreenshotPath(const std::string& name)
+{
+    std::filesystem::create_directories(VOTESCAPE_SCREENSHOT_DIR);
+    return std::string(VOTESCAPE_SCREENSHOT_DIR) + "/" + name + ".png";
+}
+
 bool Screenshot(const std::string& display, const std::string& path)
 {
     std::string command = "import -display " + display + " -window root '" + path + "' 2>/dev/null";

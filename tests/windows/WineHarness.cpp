@@ -60,6 +60,7 @@ std::map<std::string, std::string> CWineWorld::Environment() const
             {"WINEDEBUG", "-all"},
             {"WINEDLLOVERRIDES", "mscoree,mshtml="},
             {"VOTESCAPE_NO_DIALOGS", "1"},
+            {"VOTESCAPE_LOG_OVERLAY", "1"},
             {"VOTESCAPE_DATA_SERVER", "127.0.0.1:" + std::to_string(server)}};
 }
 
@@ -83,6 +84,11 @@ std::string CWineWorld::AppData() const
     return std::string();
 }
 
+bool CWineWorld::WaitForAppData(std::chrono::seconds limit) const
+{
+    return WaitUntil([this] { return !AppData().empty(); }, limit, std::chrono::milliseconds(100));
+}
+
 SColours CountColours(const std::string& shot, const std::string& crop)
 {
     std::string bytes =
@@ -101,11 +107,23 @@ SColours CountColours(const std::string& shot, const std::string& crop)
 
 std::string Shot(const std::string& name)
 {
-    std::filesystem::create_directories(VOTESCAPE_SCREENSHOT_DIR);
-    std::string path = std::string(VOTESCAPE_SCREENSHOT_DIR) + "/" + name + ".png";
+    std::string path = ScreenshotPath(name);
     EXPECT_TRUE(Screenshot(g_world->display.Name(), path)) << path;
     std::printf("screenshot: %s\n", path.c_str());
     return path;
+}
+
+std::string ShotWhenColoured(const std::string& name, long red, long blue, std::chrono::seconds limit)
+{
+    std::string shot;
+    WaitUntil(
+        [&] {
+            shot = Shot(name);
+            SColours colours = CountColours(shot);
+            return colours.red > red && colours.blue > blue;
+        },
+        limit, std::chrono::milliseconds(500));
+    return shot;
 }
 
 void ExpectStartedAndLoaded(const std::vector<std::string>& lines)

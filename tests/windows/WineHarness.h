@@ -37,13 +37,15 @@ public:
     void SetUp() override;
     void TearDown() override;
 
-    // What every saver and Wine command runs with, as a map and as sh assignments.
+    // What every saver and Wine command runs with, as a map and as sh assignments; the saver
+    // logs what the overlay draws (support::WaitUntilDrawn reads it).
     std::map<std::string, std::string> Environment() const;
     std::string Shell() const;
 
     // The saver's folder in the prefix's application-data folder (the user's Roaming); empty
-    // until the saver seeded it.
+    // until the saver seeded it. WaitForAppData waits until it is there.
     std::string AppData() const;
+    bool WaitForAppData(std::chrono::seconds limit) const;
     std::string LogPath() const { return AppData() + "/Votescape.log"; }
 
     CVirtualDisplay display{SDisplayOptions{"1024x768x24", true}};
@@ -64,6 +66,9 @@ SColours CountColours(const std::string& shot, const std::string& crop = std::st
 
 // A screenshot of the Xvfb as test-screenshots/<name>.png; its path.
 std::string Shot(const std::string& name);
+// Screenshots taken until one shows enough of the map's colours or the limit passes (the
+// frames after the states are drawn still fly the camera in); the last one's path.
+std::string ShotWhenColoured(const std::string& name, long red, long blue, std::chrono::seconds limit);
 
 // The engine came up step by step, every state was read and nothing was thrown.
 void ExpectStartedAndLoaded(const std::vector<std::string>& lines);

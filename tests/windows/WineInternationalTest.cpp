@@ -107,8 +107,8 @@ TEST_F(WineSaver, AnyUserNameAndAnyFolderDrawTheMap)
             << support::ReadFile(appData + "/resources.cfg");
         EXPECT_FALSE(std::filesystem::exists(DriveC() + "/users/Lukasz")) << "a look-alike folder";
 
-        std::this_thread::sleep_for(3s);
-        std::string shot = Shot("wine-international-" + std::to_string(&c - cases));
+        ASSERT_TRUE(support::WaitUntilDrawn(appData + "/Votescape.log", 60s)) << support::ReadFile(appData + "/Votescape.log");
+        std::string shot = ShotWhenColoured("wine-international-" + std::to_string(&c - cases), 2000, -1, 30s);
         EXPECT_GT(CountColours(shot).red, 2000) << shot;
         support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool key space 2>&1");
         EXPECT_EQ(saver.Wait(20s), 0) << saver.Stderr();

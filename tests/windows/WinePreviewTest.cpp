@@ -4,6 +4,7 @@
 
 #include "tests/support/LogFile.h"
 #include "tests/support/Process.h"
+#include "tests/support/Wait.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,10 +30,13 @@ struct PreviewRun
 // Wine 8 draws OpenGL in a child window into an X window of its own kept off screen (a child of
 // a 1x1 window at -1,-1, redirected by Composite) and on each SwapBuffers copies it into the
 // X drawable of the window's device context. For a child of another process's window that
-// drawable is None: the copy fails with BadDrawable, which Wine ignores, and the screen keeps
-// the host's white (the disabled test below). The off-screen window still holds every frame:
-// it is the one of the child's size at 0,0 in its parent (the host sits at 40,40). Returns the
-// picture of the most coloured one.
+// drawable is None: GDI drawing goes nowhere and the copy fails with BadDrawable, which Wine
+// ignores, so the screen keeps the host's white. So it goes with the child's styles, a virtual
+// desktop (explorer /desktop=), without Composite (Wine then draws into a GLX pixmap, copied the
+// same way) and with ClientSideGraphics=N; nor can the Windows API read the pixels (BitBlt from
+// the child's DC fails, PrintWindow writes nothing: the saver paints only through OpenGL). The
+// off-screen window still holds every frame: it is the one of the child's size at 0,0 in its
+// parent (the host sits at 40,40). Returns the picture of the most coloured one.
 std::string ShotOfPreviewDrawable(const std::string& windows, const std::string& size)
 {
     std::string best;
@@ -69,12 +73,19 @@ PreviewRun RunPreview()
     std::string windowsScr = "Z:" + support::ReplaceAll(VOTESCAPE_WINDOWS_BUILD "/Votescape/votescape.scr", "/", "\\");
     CSaverProbe probe("preview " + Quote(windowsScr) + " 20");
     EXPECT_TRUE(probe.WaitFor("child:", 150s)) << probe.Output();
-    EXPECT_TRUE(support::WaitForLogLine(g_world->LogPath(), "OnMessage : STATES_COMPLETE", 60s))
-        << support::ReadFile(g_world->LogPath());
-    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(support::WaitUntilDrawn(g_world->LogPath(), 60s)) << support::ReadFile(g_world->LogPath());
+    // The first frames after the states are drawn may still be on their way to the drawable.
+    WaitUntil(
+        [&] {
+            run.windows = support::RunAndCapture("xwininfo -display " + g_world->display.Name() + " -root -tree 2>&1");
+            run.drawable = ShotOfPreviewDrawable(run.windows, "320x240");
+            if (run.drawable.empty())
+                return false;
+            SColours drawn = CountColours(run.drawable);
+            return drawn.red + drawn.blue > 500;
+        },
+        15s, 500ms);
     run.screen = Shot("wine-preview");
-    run.windows = support::RunAndCapture("xwininfo -display " + g_world->display.Name() + " -root -tree 2>&1");
-    run.drawable = ShotOfPreviewDrawable(run.windows, "320x240");
     EXPECT_TRUE(probe.WaitFor("exit ", 60s)) << probe.Output();
     run.output = probe.Output();
     return run;
@@ -102,24 +113,6 @@ TEST_F(WineSaver, PreviewRunsInTheWindowItIsGivenAndEndsWithIt)
     ASSERT_FALSE(run.drawable.empty()) << run.windows;
     SColours drawn = CountColours(run.drawable);
     EXPECT_GT(drawn.red + drawn.blue, 500) << run.drawable;
-    SColours outside = CountColours(run.screen, "600x300+400+420");
-    EXPECT_EQ(outside.red + outside.blue, 0) << run.screen;
-}
-
-// Disabled: Wine 8 does not show on screen what a process draws in a child of another
-// process's window. The saver's child gets no X window; its device context has no X drawable
-// (None), so GDI drawing goes nowhere (PolyFillRectangle on drawable 0) and the copy of each
-// OpenGL frame out of the off-screen window fails (CopyArea to drawable 0, BadDrawable). The
-// same with the child's styles, a virtual desktop (explorer /desktop=), without Composite
-// (Wine then draws into a GLX pixmap, copied the same way) and with ClientSideGraphics=N.
-// Through the Windows API the pixels cannot be read either: BitBlt from the child's DC fails,
-// and PrintWindow succeeds but writes nothing (the saver paints only through OpenGL).
-TEST_F(WineSaver, DISABLED_PreviewPixelsReachTheScreen)
-{
-    PreviewRun run = RunPreview();
-    // The host window is 320x240 at 40,40: the map is drawn there and nowhere else.
-    SColours inside = CountColours(run.screen, "320x240+40+40");
-    EXPECT_GT(inside.red + inside.blue, 500) << run.screen;
     SColours outside = CountColours(run.screen, "600x300+400+420");
     EXPECT_EQ(outside.red + outside.blue, 0) << run.screen;
 }

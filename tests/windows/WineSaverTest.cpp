@@ -29,9 +29,7 @@ TEST_F(WineSaver, FullScreenDrawsTheMapFromTheLocalServerAndEndsOnAKey)
     g_world->server = server.Port();
 
     support::CChildProcess saver({kWine, Scr(), "/s"}, g_world->Environment());
-    auto deadline = std::chrono::steady_clock::now() + 180s;
-    while (g_world->AppData().empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(100ms);
+    g_world->WaitForAppData(180s);
     ASSERT_FALSE(g_world->AppData().empty()) << "no application-data folder; " << saver.Stderr();
     ASSERT_TRUE(support::WaitForLogLine(g_world->LogPath(), "OnMessage : STATES_COMPLETE", 180s))
         << support::ReadFile(g_world->LogPath()) << saver.Stderr();
@@ -48,9 +46,9 @@ TEST_F(WineSaver, FullScreenDrawsTheMapFromTheLocalServerAndEndsOnAKey)
     EXPECT_EQ(requests[0].rfind("GET /Votescape.xml HTTP/1.1\r\n", 0), 0u) << requests[0];
     EXPECT_NE(requests[0].find("User-Agent: Votescape\r\n"), std::string::npos) << requests[0];
 
-    std::this_thread::sleep_for(4s);
-    std::string shot = Shot("wine-fullscreen");
     // The intro looks closely at one state: blue may be only the Harris part of the tally.
+    ASSERT_TRUE(support::WaitUntilDrawn(g_world->LogPath(), 60s)) << support::ReadFile(g_world->LogPath());
+    std::string shot = ShotWhenColoured("wine-fullscreen", 2000, 500, 30s);
     SColours colours = CountColours(shot);
     EXPECT_GT(colours.red, 2000) << shot;
     EXPECT_GT(colours.blue, 500) << shot;
@@ -117,13 +115,10 @@ TEST_F(WineSaver, TheRegistrysDataServerReachesTheDownload)
 
     auto environment = g_world->Environment();
     environment["VOTESCAPE_DATA_SERVER"] = ""; // empty: removed, whatever this process has
-    environment["VOTESCAPE_LOG_OVERLAY"] = "1";
     if (!g_world->AppData().empty())
         std::filesystem::remove(g_world->LogPath());
     support::CChildProcess saver({kWine, Scr(), "/s"}, environment);
-    auto deadline = std::chrono::steady_clock::now() + 180s;
-    while (g_world->AppData().empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(100ms);
+    g_world->WaitForAppData(180s);
     ASSERT_TRUE(support::WaitForLogLine(g_world->LogPath(), "OnMessage : STATES_COMPLETE", 180s))
         << support::ReadFile(g_world->LogPath()) << saver.Stderr();
     ASSERT_TRUE(support::WaitForLogLine(g_world->LogPath(), "\"" + date + "\"", 30s)) << support::ReadFile(g_world->LogPath());
@@ -224,14 +219,9 @@ TEST_F(WineSaver, TheFeedIsDownloadedOverHttpsWithACaTrustedInThePrefixOnly)
         std::filesystem::remove(log);
     std::map<std::string, std::string> environment = g_world->Environment();
     environment["VOTESCAPE_DATA_SERVER"] = url;
-    environment["VOTESCAPE_LOG_OVERLAY"] = "1";
     support::CChildProcess saver({kWine, Scr(), "/s"}, environment);
-    auto deadline = std::chrono::steady_clock::now() + 180s;
-    while (g_world->AppData().empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(100ms);
-    ASSERT_TRUE(support::WaitForLogLine(g_world->LogPath(), "OnMessage : STATES_COMPLETE", 180s))
-        << support::ReadFile(g_world->LogPath()) << saver.Stderr();
-    std::this_thread::sleep_for(3s);
+    g_world->WaitForAppData(180s);
+    ASSERT_TRUE(support::WaitUntilDrawn(g_world->LogPath(), 180s)) << support::ReadFile(g_world->LogPath()) << saver.Stderr();
     std::vector<std::string> lines = support::LogLines(g_world->LogPath());
     EXPECT_GE(support::FindLine(lines, "Requesting Votescape.xml from " + url), 0);
     EXPECT_GE(support::FindLine(lines, "CData: Posting Thread Complete"), 0) << support::ReadFile(g_world->LogPath());

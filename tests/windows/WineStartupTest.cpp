@@ -5,6 +5,7 @@
 
 #include "tests/support/LogFile.h"
 #include "tests/support/Process.h"
+#include "tests/support/Wait.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -122,10 +123,8 @@ TEST_F(WineSaver, AMoveBeforeTheWindowExistsEndsTheSaver)
     support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool mousemove 512 384 2>&1");
     support::CChildProcess saver({kWine, Scr(), "/s"}, EnvironmentWith({}));
     // Seeding is the first thing the saver does, long before its window.
-    auto deadline = std::chrono::steady_clock::now() + 120s;
-    while (!std::filesystem::exists(appData + "/ogre.cfg") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(std::filesystem::exists(appData + "/ogre.cfg")) << saver.Stderr();
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(appData + "/ogre.cfg"); }, 120s, 50ms))
+        << saver.Stderr();
     EXPECT_FALSE(support::WaitForLogLine(appData + "/Votescape.log", "Votescape::Created Window", 0ms));
     support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool mousemove 700 600 2>&1");
     auto moved = std::chrono::steady_clock::now();
