@@ -165,7 +165,7 @@ TEST_F(WineSaver, TheEngineDllsDescribeThemselves)
     for (const char* dll : {"OgreMain", "OgreOverlay", "RenderSystem_GL", "Codec_STBI"})
     {
         SCOPED_TRACE(dll);
-        Probe probe("describe " + Quote("Z:" + support::ReplaceAll(Folder(), "/", "\\") + "\\" + dll + ".dll"));
+        CSaverProbe probe("describe " + Quote("Z:" + support::ReplaceAll(WindowsFolder(), "/", "\\") + "\\" + dll + ".dll"));
         ASSERT_TRUE(probe.WaitFor("icons:", 120s)) << probe.Output();
         probe.Join();
         const std::string output = probe.Output();
