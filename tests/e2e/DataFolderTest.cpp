@@ -65,11 +65,7 @@ TEST(DataFolder, AFolderThatCannotBeUsedEndsStartUpWithTheReason)
         support::CChildProcess saver(support::SaverCommand(arguments, c.withoutPasswordEntry ? "unshare" : "env"), environment);
 
         std::string expected = std::string("Votescape: Failed to create IMap instance: ") + c.reason;
-        auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (saver.Stderr().find(expected) == std::string::npos && saver.Running() &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(50ms);
-        EXPECT_NE(saver.Stderr().find(expected), std::string::npos) << saver.Stderr();
+        EXPECT_NE(saver.WaitForStderrLine(expected, 30s), "") << saver.Stderr();
 
         // Start-up ended; the saver runs without a map until it is stopped.
         EXPECT_TRUE(saver.Running()) << saver.Stderr();

@@ -94,10 +94,7 @@ public:
     }
     bool WaitForOpened(size_t count, std::chrono::milliseconds limit) const
     {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        while (Opened().size() < count && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(20ms);
-        return Opened().size() >= count;
+        return support::WaitUntil([&] { return Opened().size() >= count; }, limit);
     }
 
     support::CVirtualDisplay display{{"1024x768x24", true}};

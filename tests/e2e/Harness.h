@@ -9,6 +9,7 @@
 #include "tests/support/SaverFixture.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/VirtualDisplay.h"
+#include "tests/support/Wait.h"
 #include "tests/support/XClient.h"
 
 #include <chrono>

@@ -156,15 +156,8 @@ TEST_F(Package, InstalledWithDpkgItDrawsTheMapAndRemovesCleanly)
         std::string resources = support::ReadFile(support::AppDataDir(appData.Path()) + "/resources.cfg");
         EXPECT_NE(resources.find(root.Path() + "/usr/share/votescape/media"), std::string::npos) << resources;
         std::string shot = support::ScreenshotPath("installed-package");
-        double brightness = 0;
-        for (auto end = std::chrono::steady_clock::now() + 30s;
-             brightness <= 0.01 && std::chrono::steady_clock::now() < end;)
-        {
-            std::this_thread::sleep_for(500ms);
-            if (support::Screenshot(display.Name(), shot))
-                brightness = support::MeanBrightness(shot);
-        }
-        EXPECT_GT(brightness, 0.01) << "the installed saver drew nothing: " << shot;
+        EXPECT_GT(support::WaitUntilBrighter(display.Name(), shot, 0.01, 30s), 0.01)
+            << "the installed saver drew nothing: " << shot;
         EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM)) << saver.Stderr();
         EXPECT_EQ(saver.Stderr(), "");
     }

@@ -90,18 +90,8 @@ TEST_F(Show, DownloadsThePollDocumentWithoutFallingBack)
     EXPECT_EQ(requests[0].rfind("GET /Votescape.xml HTTP/1.1\r\n", 0), 0u) << requests[0];
     EXPECT_NE(requests[0].find("User-Agent: Votescape\r\n"), std::string::npos) << requests[0];
 
-    // The first frames of the map can take a while on a loaded machine or under a sanitizer.
-    std::string shot = std::string(VOTESCAPE_SCREENSHOT_DIR) + "/show-downloaded.png";
-    std::filesystem::create_directories(VOTESCAPE_SCREENSHOT_DIR);
-    double brightness = 0;
-    for (auto deadline = std::chrono::steady_clock::now() + 30s;
-         brightness <= 0.01 && std::chrono::steady_clock::now() < deadline;)
-    {
-        std::this_thread::sleep_for(1s);
-        ASSERT_TRUE(support::Screenshot(display.Name(), shot));
-        brightness = support::MeanBrightness(shot);
-    }
-    EXPECT_GT(brightness, 0.01) << shot;
+    std::string shot = support::ScreenshotPath("show-downloaded");
+    EXPECT_GT(support::WaitUntilBrighter(display.Name(), shot, 0.01, 30s), 0.01) << shot;
     EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
 }
 

@@ -15,13 +15,6 @@ using namespace std::chrono_literals;
 namespace
 {
 
-const char* const kSetupLines[] = {
-    "Votescape::Created Root",          "Votescape::Created Resources",   "Votescape::Created Render System",
-    "Votescape::Created Window",        "Votescape::Created Scene Manager", "Votescape::Initialized Resources",
-    "Votescape::Created Camera",        "Votescape::Created ViewPort",    "Votescape::Created Overlay",
-    "Votescape::Created Lights",
-};
-
 class Startup : public support::SaverFixture
 {
 protected:
@@ -45,26 +38,10 @@ TEST_F(Startup, SeedsSetsUpDrawsAndStopsPromptlyOnSigterm)
     for (const char* file : {"plugins.cfg", "ogre.cfg", "resources.cfg", "Votescape.xml", "VotescapePoint.xml"})
         EXPECT_TRUE(std::filesystem::exists(support::AppDataDir(appData.Path()) + "/" + file)) << file;
 
-    std::vector<std::string> lines = support::LogLines(LogPath());
-    int at = -1;
-    for (const char* expected : kSetupLines)
-    {
-        int found = support::FindLine(lines, expected, at + 1);
-        ASSERT_GT(found, at) << expected << " missing or out of order";
-        at = found;
-    }
+    ASSERT_EQ(support::SetupLineAmiss(support::LogLines(LogPath())), "");
 
-    // The first frames can take a while on a loaded machine or under a sanitizer.
     std::string shot = support::ScreenshotPath("startup-window");
-    double brightness = 0;
-    for (auto deadline = std::chrono::steady_clock::now() + 30s;
-         brightness <= 0.002 && std::chrono::steady_clock::now() < deadline;)
-    {
-        std::this_thread::sleep_for(1s);
-        ASSERT_TRUE(support::Screenshot(display.Name(), shot));
-        brightness = support::MeanBrightness(shot);
-    }
-    EXPECT_GT(brightness, 0.002) << "the screen is black: " << shot;
+    EXPECT_GT(support::WaitUntilBrighter(display.Name(), shot, 0.002, 30s), 0.002) << "the screen is black: " << shot;
 
     std::chrono::milliseconds took{};
     EXPECT_EQ(saver.Stop(SIGTERM, 5s, &took), support::DiedOf(SIGTERM)) << saver.Stderr();

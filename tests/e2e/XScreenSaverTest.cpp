@@ -216,15 +216,7 @@ TEST_F(XScreenSaverDaemon, TenActivationsEachStopNormallyBySigtermQuietlyWithThe
 
         // The map: the screen is no longer black (XScreenSaver blanks it first).
         std::string shot = support::ScreenshotPath("xscreensaver-round-" + std::to_string(round));
-        double brightness = 0;
-        for (auto end = std::chrono::steady_clock::now() + 60s;
-             brightness <= 0.01 && std::chrono::steady_clock::now() < end;)
-        {
-            std::this_thread::sleep_for(500ms);
-            if (support::Screenshot(display.Name(), shot))
-                brightness = support::MeanBrightness(shot);
-        }
-        EXPECT_GT(brightness, 0.01) << "no map while active: " << shot;
+        EXPECT_GT(support::WaitUntilBrighter(display.Name(), shot, 0.01, 60s), 0.01) << "no map while active: " << shot;
         if (round == 1)
             std::cout << "Screenshot under XScreenSaver: " << shot << std::endl;
 

@@ -59,6 +59,25 @@ std::string LastCaption(const std::vector<std::string>& lines, const std::string
     return caption;
 }
 
+std::string SetupLineAmiss(const std::vector<std::string>& lines)
+{
+    static const char* const kSetupLines[] = {
+        "Votescape::Created Root",          "Votescape::Created Resources",   "Votescape::Created Render System",
+        "Votescape::Created Window",        "Votescape::Created Scene Manager", "Votescape::Initialized Resources",
+        "Votescape::Created Camera",        "Votescape::Created ViewPort",    "Votescape::Created Overlay",
+        "Votescape::Created Lights",
+    };
+    int at = -1;
+    for (const char* line : kSetupLines)
+    {
+        int found = FindLine(lines, line, at + 1);
+        if (found <= at)
+            return line;
+        at = found;
+    }
+    return std::string();
+}
+
 bool WaitUntilDrawn(const std::string& logPath, std::chrono::milliseconds limit)
 {
     return WaitUntil(

@@ -21,6 +21,9 @@ bool WaitForLogLine(const std::string& logPath, const std::string& text, std::ch
 // The saver's own lines. The last caption logged for an overlay element (with
 // VOTESCAPE_LOG_OVERLAY: 'CMap - Overlay element Democrats: ... "Harris 226"'), or empty.
 std::string LastCaption(const std::vector<std::string>& lines, const std::string& element);
+// The first of the saver's set-up lines ("Votescape::Created Root" to "Votescape::Created
+// Lights") that is missing or out of order in lines, or empty when they are all there in order.
+std::string SetupLineAmiss(const std::vector<std::string>& lines);
 // Waits until the states are complete and the tally bar is drawn with them.
 bool WaitUntilDrawn(const std::string& logPath, std::chrono::milliseconds limit);
 

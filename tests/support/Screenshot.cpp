@@ -1,6 +1,7 @@
 #include "tests/support/Screenshot.h"
 
 #include "tests/support/Process.h"
+#include "tests/support/Wait.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,20 @@ double MeanBrightness(const std::string& path)
 {
     std::string out = RunAndCapture("convert '" + path + "' -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null");
     return out.empty() ? -1.0 : std::atof(out.c_str());
+}
+
+double WaitUntilBrighter(const std::string& display, const std::string& path, double least,
+                         std::chrono::milliseconds limit)
+{
+    double brightness = -1;
+    WaitUntil(
+        [&] {
+            if (Screenshot(display, path))
+                brightness = MeanBrightness(path);
+            return brightness > least;
+        },
+        limit, std::chrono::milliseconds(500));
+    return brightness;
 }
 
 } // namespace support

@@ -1,6 +1,7 @@
 // Pictures of a virtual display, through ImageMagick.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace support
@@ -13,5 +14,10 @@ std::string ScreenshotPath(const std::string& name);
 bool Screenshot(const std::string& display, const std::string& path);
 // Mean brightness 0..1 of an image file, -1 when it cannot be read.
 double MeanBrightness(const std::string& path);
+// Screenshots of the display into path, a little apart, until one is brighter than least (the
+// first frames of the map can take a while on a loaded machine or under a sanitizer) or the
+// limit passes; the last one's mean brightness, -1 when none could be taken.
+double WaitUntilBrighter(const std::string& display, const std::string& path, double least,
+                         std::chrono::milliseconds limit);
 
 } // namespace support

@@ -14,18 +14,6 @@ namespace support
 
 CWineWorld* g_world = static_cast<CWineWorld*>(::testing::AddGlobalTestEnvironment(new CWineWorld));
 
-namespace
-{
-
-const char* const kSetupLines[] = {
-    "Votescape::Created Root",          "Votescape::Created Resources",   "Votescape::Created Render System",
-    "Votescape::Created Window",        "Votescape::Created Scene Manager", "Votescape::Initialized Resources",
-    "Votescape::Created Camera",        "Votescape::Created ViewPort",    "Votescape::Created Overlay",
-    "Votescape::Created Lights",
-};
-
-} // namespace
-
 std::string WindowsFolder()
 {
     return VOTESCAPE_WINDOWS_BUILD "/Votescape";
@@ -128,13 +116,7 @@ std::string ShotWhenColoured(const std::string& name, long red, long blue, std::
 
 void ExpectStartedAndLoaded(const std::vector<std::string>& lines)
 {
-    int at = -1;
-    for (const char* line : kSetupLines)
-    {
-        int found = FindLine(lines, line, at + 1);
-        EXPECT_GT(found, at) << line;
-        at = found >= 0 ? found : at;
-    }
+    EXPECT_EQ(SetupLineAmiss(lines), "");
     EXPECT_EQ(CountLines(lines, " is ready"), kStates);
     EXPECT_EQ(CountLines(lines, "OnMessage : STATES_COMPLETE"), 1);
     EXPECT_EQ(FindLine(lines, "An exception has occured"), -1);
