@@ -1,7 +1,7 @@
 #include "data/loader/KeptDownload.h"
 
+#include "platform/extensions.h"
 #include "platform/win32.h"
-#include "simple/Files.h"
 
 namespace
 {
@@ -19,7 +19,7 @@ std::string KeptDownloadPath(const std::string& dataPath)
 
 bool IsFile(const std::string& path)
 {
-    const Simple::WideText wide = Simple::WideFromUtf8(path.c_str());
+    const std::basic_string<WCHAR> wide = WideFromUtf8(path.c_str());
     if (wide.empty())
         return false;
     const DWORD attributes = GetFileAttributesW(wide.c_str());

@@ -2,8 +2,8 @@
 // later download failed.
 #include "LoaderFixture.h"
 
+#include "platform/extensions.h"
 #include "simple/AtomicFile.h"
-#include "simple/Files.h"
 #include "simple/RefPtr.h"
 
 #include "tests/support/HttpServer.h"
@@ -59,7 +59,7 @@ TEST_F(DataLoaderTest, SoundDownloadIsKeptAtomicallyAndFailuresKeepIt)
 TEST_F(DataLoaderTest, KeptDownloadIsReadAfterAFailureInAnyFolder)
 {
     std::string folder = dir.File("\xC5\x81ukasz \xE6\x8A\x95\xE7\xA5\xA8"); // Łukasz 投票
-    ASSERT_TRUE(CreateDirectoryW(Simple::WideFromUtf8(folder.c_str()).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(folder.c_str()).c_str(), nullptr));
     std::string local = folder + "/Votescape.xml";
     std::string kept = folder + "/Votescape-download.xml";
     std::string geometry = dir.Write("VotescapePoint.xml", kGeometry);
