@@ -56,7 +56,7 @@ struct CommandLine
 
 // Bounds of -delay: the frame timer's interval cannot go below the timer's 10 ms, and a
 // second between frames is as slow as a screen saver is worth watching.
-const long kMinDelay = 0;
+const long kMinDelay = 10000;
 const long kMaxDelay = 1000000;
 // A bound for -refresh that keeps the number whole; the saver's setting has a lower one.
 const long kMaxRefresh = 1000000;

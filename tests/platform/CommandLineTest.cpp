@@ -191,10 +191,10 @@ TEST(CommandLine, TakesXScreenSaverCommonOptions)
     EXPECT_FALSE(parse({"-fps", "-no-fps"}).showFps); // the last one wins
     EXPECT_TRUE(parse({"--no-fps", "--fps"}).showFps);
 
-    // -delay within its bounds: 0 to one second.
+    // -delay within its bounds: the timer's 10 ms to one second.
     const std::pair<const char*, long> delays[] = {
-        {"16000", 16000}, {"0", 0}, {"-5", 0}, {"1000000", 1000000}, {"5000000", 1000000},
-        {"99999999999999999999999", 1000000}, {"+20000", 20000},
+        {"16000", 16000}, {"10000", 10000}, {"9999", 10000}, {"0", 10000}, {"-5", 10000}, {"1000000", 1000000}, {"5000000", 1000000},
+        {"99999999999999999999999", 1000000}, {"-99999999999999999999999", 10000}, {"+20000", 20000},
     };
     for (const auto& delay : delays)
         EXPECT_EQ(parse({"-delay", delay.first}).delay, delay.second) << delay.first;

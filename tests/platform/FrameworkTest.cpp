@@ -403,7 +403,7 @@ TEST_F(Framework, BorrowedWindowsAreDrawnIntoAtTheirSizeAndSurviveTheSaver)
     EXPECT_EQ(ended.Wait(kLimit), 0) << ended.Stderr();
 }
 
-// -delay sets the frame timer's interval (in milliseconds, not under the timer's 10), -geometry
+// -delay sets the frame timer's interval (in milliseconds, 10 to 1000), -geometry
 // the window's size and place, -display the display whatever $DISPLAY says, -server the data
 // server over the environment's; XScreenSaver's other options change nothing.
 TEST_F(Framework, XScreenSaverOptionsReachTheSaver)
@@ -418,7 +418,7 @@ TEST_F(Framework, XScreenSaverOptionsReachTheSaver)
     const SCase cases[] = {
         {{"-window"}, {}, "1024x768 preview=0 fps=0 interval=16 at=0,0"},
         {{"-window", "-delay", "30000"}, {}, "interval=30"},
-        {{"-window", "-delay", "0"}, {}, "interval=0"}, // SetTimer raises it to 10 ms
+        {{"-window", "-delay", "0"}, {}, "interval=10"}, // no faster than the timer's 10 ms
         {{"-window", "-geometry", "320x200+40+50"}, {}, "320x200 preview=0 fps=0 interval=16 at=40,50"},
         {{"-window", "-geometry", "320x200-0-0"}, {}, "320x200 preview=0 fps=0 interval=16 at=704,568"},
         {{"-window", "-display", display}, {{"DISPLAY", ":99999"}}, "1024x768"},

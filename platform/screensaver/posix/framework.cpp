@@ -189,7 +189,7 @@ UINT FrameworkFrameInterval(UINT defaultMs)
 {
     if (g_delay < 0)
         return defaultMs;
-    return UINT((g_delay + 500) / 1000); // SetTimer raises anything under 10 ms to 10 ms
+    return UINT((g_delay + 500) / 1000); // the parser keeps it within 10 ms to a second
 }
 
 int RunScreenSaver(int argc, char** argv, const SaverCallbacks& callbacks)
