@@ -170,6 +170,23 @@ protected:
         }
     }
 
+    // Ends the daemon, then checks that each of the savers it ran ended normally with SIGTERM
+    // (rounds of them) and said nothing in its log.
+    void ExitDaemonExpectingNormalEnds(int rounds)
+    {
+        AsUser("xscreensaver-command -exit");
+        EXPECT_NE(daemon->Wait(20s), -1) << "the daemon did not exit";
+        std::string log = Log();
+        int normal = 0;
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), ended); it != std::sregex_iterator(); ++it)
+        {
+            EXPECT_EQ((*it)[2].str(), "normally with SIGTERM") << (*it)[0].str();
+            normal += (*it)[2].str() == "normally with SIGTERM";
+        }
+        EXPECT_EQ(normal, rounds);
+        ExpectOnlyXScreenSaversLines();
+    }
+
     // Polls XScreenSaver's log until the pattern has matched count times.
     bool WaitForLog(const std::regex& pattern, int count, std::chrono::seconds limit)
     {
@@ -228,19 +245,7 @@ TEST_F(XScreenSaverDaemon, TenActivationsEachStopNormallyBySigtermQuietlyWithThe
         WaitForLog(gfxEnded, round, 10s);
     }
 
-    AsUser("xscreensaver-command -exit");
-    EXPECT_NE(daemon->Wait(20s), -1) << "the daemon did not exit";
-
-    std::string log = Log();
-    int normal = 0;
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), ended); it != std::sregex_iterator(); ++it)
-    {
-        EXPECT_EQ((*it)[2].str(), "normally with SIGTERM") << (*it)[0].str();
-        normal += (*it)[2].str() == "normally with SIGTERM";
-    }
-    EXPECT_EQ(normal, kRounds);
-
-    ExpectOnlyXScreenSaversLines();
+    ExitDaemonExpectingNormalEnds(kRounds);
 
     // A saver that has ended can stay in the process table while the kernel frees its memory:
     // 18 to 21 s were seen on a machine with no processor to spare.
@@ -277,18 +282,7 @@ TEST_F(XScreenSaverDaemon, StopsAtRandomMomentsOfStartUpEndNormallyQuietlyAndPro
         ASSERT_TRUE(WaitForLog(ended, round, 30s)) << Log();
         WaitForLog(gfxEnded, round, 10s);
     }
-    AsUser("xscreensaver-command -exit");
-    EXPECT_NE(daemon->Wait(20s), -1) << "the daemon did not exit";
-
-    std::string log = Log();
-    int normal = 0;
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), ended); it != std::sregex_iterator(); ++it)
-    {
-        EXPECT_EQ((*it)[2].str(), "normally with SIGTERM") << (*it)[0].str();
-        normal += (*it)[2].str() == "normally with SIGTERM";
-    }
-    EXPECT_EQ(normal, rounds);
-    ExpectOnlyXScreenSaversLines();
+    ExitDaemonExpectingNormalEnds(rounds);
 
     // A saver signalled before it could take the signal (in its first instant) reports nothing.
     std::vector<long> took;
