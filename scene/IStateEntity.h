@@ -19,6 +19,11 @@ struct IStateEntity : IUnknown
     virtual void Update(float seconds) = 0;
     virtual void FlyAway(int sx, int sy) = 0;
     virtual void FlyBack() = 0;
+    // The bounding box of the state's outline in map units.
+    virtual HRESULT GetBounds(int* left, int* bottom, int* right, int* top) = 0;
+    // How the state is drawn while the map shows one state: brightness 1 is its own colours
+    // (lower dims it); a marked state is outlined in white.
+    virtual void SetLook(float brightness, bool marked) = 0;
 
 protected:
     virtual ~IStateEntity() = default;

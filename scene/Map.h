@@ -4,10 +4,12 @@
 
 #include "data/loader/IData.h"
 #include "scene/FrameRateDisplay.h"
+#include "scene/Framing.h"
 #include "scene/IMap.h"
 #include "scene/IStateEntity.h"
 #include "scene/LogFile.h"
 #include "scene/OverlayLayout.h"
+#include "scene/StateMarking.h"
 #include "scene/StateTextures.h"
 #include "data/format/Tally.h"
 #include "simple/RefPtr.h"
@@ -96,6 +98,8 @@ private:
     void RunDisplayModeStep(DWORD now);
     bool AdvanceDisplayMode(DWORD now);
     void ShowRandomState();
+    // The close-up of the entity at m_focusIndex: flight, panel and mark.
+    void ShowState(IStateEntity* entity);
     void ScatterOthers();
     void RegroupOthers();
     void ReturnToOverview();
@@ -103,6 +107,13 @@ private:
     bool BuildFlightToState(Ogre::SceneNode* node);
     bool BuildFlightToHome();
     void RestartCameraAnimation();
+
+    // Framing (MapDisplayModes.cpp): the picture as the overlay leaves it free for the map (a
+    // close-up also keeps clear of the state panel), the overview the flights start from and
+    // return to, and the close-up of the focused state.
+    SPicture Picture(bool closeUp) const;
+    SCameraPlace HomeView() const;
+    SMapBox FocusBox(Ogre::SceneNode* node) const;
 
     std::string m_dataFile;
     std::string m_geometryFile;
@@ -112,6 +123,7 @@ private:
     CFrameRateDisplay m_frameRate; // shown with -fps only
     COverlayLayout m_overlayLayout;
     CStateTextures m_stateTextures; // decoded on a worker, handed to the engine a frame at a time
+    CStateMarking m_marking;        // the state being shown, and the others dimmed
     Simple::CRefPtr<IData> m_data;
     Simple::CRefPtr<IData> m_failedData;
     std::vector<Ogre::SceneNode*> m_lightNodes;
@@ -134,6 +146,8 @@ private:
     DWORD m_modeStartTick = 0;
     int m_displayMode = 1;
     std::vector<Simple::CRefPtr<IStateEntity>> m_stateEntities;
+    SMapBox m_mapBox;                  // all states' outlines, insets included
+    SCameraPlace m_flightDown[5];      // the last flight down to a state, for the flight back
     std::string m_democratName;
     std::string m_republicanName;
 

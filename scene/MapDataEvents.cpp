@@ -15,6 +15,7 @@
 #include <OgreKeyFrame.h>
 #include <OgreSceneNode.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -67,6 +68,8 @@ void CMap::OnStatesComplete(int count)
         return;
 
     STally tally;
+    m_mapBox = SMapBox{1, 1, 0, 0};
+    bool home = false;
     for (int i = 0; i < count; ++i)
     {
         Simple::CRefPtr<IStateData> state;
@@ -94,13 +97,20 @@ void CMap::OnStatesComplete(int count)
             if (SUCCEEDED(entity->GetSceneNode(&node)) && node)
             {
                 m_homeNode = node;
-                StartIntroFlight();
+                home = true;
             }
         }
+        int left = 0, bottom = 0, right = 0, top = 0;
+        if (SUCCEEDED(entity->GetBounds(&left, &bottom, &right, &top)) && left <= right && bottom <= top)
+            m_mapBox = m_mapBox.Empty() ? SMapBox{(double)left, (double)bottom, (double)right, (double)top}
+                                        : SMapBox{std::min(m_mapBox.left, (double)left),
+                                                  std::min(m_mapBox.bottom, (double)bottom),
+                                                  std::max(m_mapBox.right, (double)right),
+                                                  std::max(m_mapBox.top, (double)top)};
         m_stateEntities.push_back(entity);
         try
         {
-            m_stateTextures.Add(CStateEntity::MaterialName(name, democrat, republican));
+            m_stateTextures.Add(CStateEntity::LabelMaterialName(name));
         }
         catch (const Ogre::Exception& error)
         {
@@ -111,6 +121,9 @@ void CMap::OnStatesComplete(int count)
         }
     }
 
+    // The intro ends on the overview of the whole map, so it waits for every state.
+    if (home)
+        StartIntroFlight();
     for (int i = 0; i < (int)m_lightAnimStates.size(); ++i)
         BuildLightTrack(i);
 
@@ -139,21 +152,23 @@ void CMap::StartIntroFlight()
 {
     if (!m_homeNode || !m_cameraNode || !m_camera || !m_cameraTrack || !m_cameraAnimState)
         return;
-    const Ogre::Vector3 home = m_homeNode->getPosition();
-    m_cameraNode->setPosition(home.x, home.y, 6000);
+    // The described intro over the home state, scaled with the overview it ends on.
+    const SCameraPlace view = HomeView();
+    const float x = (float)view.x, y = (float)view.y, k = (float)(view.height / kDescribedOverviewHeight);
+    m_cameraNode->setPosition(x, y, 6000 * k);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    m_camera->lookAt(home);
+    m_camera->lookAt(Ogre::Vector3(x, y, 0));
 #pragma GCC diagnostic pop
 
     // A repeated completion (or a second "Kansas") rebuilds the intro instead of piling a
     // second set of keyframes onto the same times; in the normal course the track is empty.
     m_cameraTrack->removeAllKeyFrames();
-    AddTranslationKey(m_cameraTrack, 0, home.x, home.y, 3500);
-    AddTranslationKey(m_cameraTrack, 1, home.x, home.y + 100, 3000);
-    AddTranslationKey(m_cameraTrack, 2, home.x, home.y, 2500);
-    AddTranslationKey(m_cameraTrack, 3, home.x, home.y - 100, 1800);
-    AddTranslationKey(m_cameraTrack, 4, home.x, home.y, 1500);
+    AddTranslationKey(m_cameraTrack, 0, x, y, 3500 * k);
+    AddTranslationKey(m_cameraTrack, 1, x, y + 100 * k, 3000 * k);
+    AddTranslationKey(m_cameraTrack, 2, x, y, 2500 * k);
+    AddTranslationKey(m_cameraTrack, 3, x, y - 100 * k, 1800 * k);
+    AddTranslationKey(m_cameraTrack, 4, x, y, (float)view.height);
 
     m_cameraAnimState->setEnabled(true);
     m_cameraAnimState->setLoop(false);

@@ -8,6 +8,9 @@
 #include <OgreAnimationTrack.h>
 #include <OgreKeyFrame.h>
 #include <OgreSceneNode.h>
+#include <OgreViewport.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 
@@ -78,6 +81,11 @@ void CMap::ShowRandomState()
     if (m_stateEntities.empty())
         return;
     Simple::CRefPtr<IStateEntity> entity = PickRandomState();
+    ShowState(entity.Get());
+}
+
+void CMap::ShowState(IStateEntity* entity)
+{
     Ogre::SceneNode* node = nullptr;
     entity->GetSceneNode(&node);
     Simple::CRefPtr<IStateData> state;
@@ -86,6 +94,7 @@ void CMap::ShowRandomState()
     bool flight = BuildFlightToState(node);
     ShowStatePanel(true);
     FillStatePanel(state.Get());
+    m_marking.Mark(m_focusIndex);
     m_focusNode = node;
     if (flight)
         RestartCameraAnimation();
@@ -118,6 +127,7 @@ void CMap::ReturnToOverview()
 {
     bool flight = BuildFlightToHome();
     ShowStatePanel(false);
+    m_marking.Mark(-1);
     m_focusNode = nullptr;
     m_focusIndex = -1;
     if (flight)
@@ -131,37 +141,89 @@ Simple::CRefPtr<IStateEntity> CMap::PickRandomState()
     return m_stateEntities[index];
 }
 
-// From high above the home state down onto the chosen one. Not built without a home state:
-// the camera then stays where it is.
+// From high above the home state down onto the chosen one: the described flight, with the
+// overview framed for the picture and the close-up for the state (scene/Framing). Not built
+// without a home state: the camera then stays where it is.
 bool CMap::BuildFlightToState(Ogre::SceneNode* node)
 {
     if (!m_homeNode || !node)
         return false;
-    const Ogre::Vector3 h = m_homeNode->getPosition();
-    const Ogre::Vector3 s = node->getPosition();
+    const SCameraPlace home = HomeView();
+    const SMapBox box = FocusBox(node);
+    const SPicture picture = Picture(true);
+    const SCameraPlace closeUp = FrameCloseUp(box, picture);
+    double heights[5];
+    FlightHeights(home.height, closeUp.height, heights);
+    for (int key = 0; key < 5; ++key)
+        m_flightDown[key] = key < 2 ? SCameraPlace{home.x, home.y, heights[key]}
+                                    : CentreInFreePart(box, heights[key], picture);
     m_cameraTrack->removeAllKeyFrames();
-    AddTranslationKey(m_cameraTrack, 0, h.x, h.y, 1500);
-    AddTranslationKey(m_cameraTrack, 1, h.x, h.y, 1000);
-    AddTranslationKey(m_cameraTrack, 2, s.x, s.y, 450);
-    AddTranslationKey(m_cameraTrack, 3, s.x, s.y, 400);
-    AddTranslationKey(m_cameraTrack, 4, s.x, s.y, 350);
+    for (int key = 0; key < 5; ++key)
+        AddTranslationKey(m_cameraTrack, key, (float)m_flightDown[key].x, (float)m_flightDown[key].y,
+                          (float)m_flightDown[key].height);
     return true;
 }
 
-// Up from the focused state and back over the home state. Not built without both.
+// Up from the focused state and back over the home state: the flight down in reverse, from
+// where it left the camera. Not built without both.
 bool CMap::BuildFlightToHome()
 {
     if (!m_homeNode || !m_focusNode)
         return false;
-    const Ogre::Vector3 h = m_homeNode->getPosition();
-    const Ogre::Vector3 f = m_focusNode->getPosition();
+    // The overview is framed afresh: the window may have changed size since.
+    const SCameraPlace home = HomeView();
+    double heights[5];
+    FlightHeights(home.height, m_flightDown[4].height, heights);
     m_cameraTrack->removeAllKeyFrames();
-    AddTranslationKey(m_cameraTrack, 0, f.x, f.y, 350);
-    AddTranslationKey(m_cameraTrack, 1, f.x, f.y, 400);
-    AddTranslationKey(m_cameraTrack, 2, f.x, f.y, 450);
-    AddTranslationKey(m_cameraTrack, 3, h.x, h.y, 1000);
-    AddTranslationKey(m_cameraTrack, 4, h.x, h.y, 1500);
+    for (int key = 0; key < 3; ++key)
+        AddTranslationKey(m_cameraTrack, key, (float)m_flightDown[4 - key].x, (float)m_flightDown[4 - key].y,
+                          (float)m_flightDown[4 - key].height);
+    AddTranslationKey(m_cameraTrack, 3, (float)home.x, (float)home.y, (float)heights[1]);
+    AddTranslationKey(m_cameraTrack, 4, (float)home.x, (float)home.y, (float)heights[0]);
     return true;
+}
+
+SPicture CMap::Picture(bool closeUp) const
+{
+    SPicture picture;
+    picture.width = m_viewport ? m_viewport->getActualWidth() : m_width;
+    picture.height = m_viewport ? m_viewport->getActualHeight() : m_height;
+    picture.free = {0, 0, picture.width, picture.height};
+    const SPictureRect bar = m_overlayLayout.DrawnRect("TallyBar");
+    if (bar.Height() > 0 && bar.top > 0)
+        picture.free.bottom = std::min(picture.height, bar.top);
+    if (closeUp)
+    {
+        const SPictureRect panel = m_overlayLayout.DrawnRect("StatePanel");
+        if (panel.Width() > 0 && panel.right < picture.width)
+            picture.free.left = std::max(0.0, panel.right);
+    }
+    return picture;
+}
+
+SCameraPlace CMap::HomeView() const
+{
+    if (m_mapBox.Empty() && m_homeNode)
+    {
+        const Ogre::Vector3 h = m_homeNode->getPosition();
+        return {h.x, h.y, kDescribedOverviewHeight};
+    }
+    return FrameOverview(m_mapBox, Picture(false));
+}
+
+// The focused state's outline box where its node is now.
+SMapBox CMap::FocusBox(Ogre::SceneNode* node) const
+{
+    const Ogre::Vector3 at = node->getPosition();
+    SMapBox box{at.x, at.y, at.x, at.y};
+    if (m_focusIndex < 0 || m_focusIndex >= (int)m_stateEntities.size())
+        return box;
+    IStateEntity* entity = m_stateEntities[m_focusIndex].Get();
+    int left = 0, bottom = 0, right = 0, top = 0, cx = 0, cy = 0;
+    if (FAILED(entity->GetBounds(&left, &bottom, &right, &top)) || FAILED(entity->GetCenterX(&cx)) ||
+        FAILED(entity->GetCenterY(&cy)) || right < left || top < bottom)
+        return box;
+    return {at.x + (left - cx), at.y + (bottom - cy), at.x + (right - cx), at.y + (top - cy)};
 }
 
 void CMap::RestartCameraAnimation()

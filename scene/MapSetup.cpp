@@ -441,6 +441,7 @@ void CMap::RenderFrame()
             m_cameraAnimState->addTime(elapsed);
         for (const auto& entity : m_stateEntities)
             entity->Update(elapsed);
+        m_marking.Update(elapsed, m_stateEntities);
         for (Ogre::AnimationState* state : m_lightAnimStates)
         {
             if (state && !state->hasEnded())

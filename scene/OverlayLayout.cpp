@@ -301,6 +301,34 @@ void COverlayLayout::UseFonts(Ogre::OverlayElement* element)
     }
 }
 
+SPictureRect COverlayLayout::DrawnRect(const char* name) const
+{
+    SPictureRect rect;
+    Ogre::OverlayElement* element = FindElement(name);
+    if (!element || !m_applied)
+        return rect;
+    // Each element counts from its parent's edges (the window's for a top-level one), aligned
+    // as it says; its metrics are overlay pixels, scale window pixels each.
+    const float scale = m_current.scale;
+    double left = 0, top = 0;
+    for (Ogre::OverlayElement* e = element; e; e = e->getParent())
+    {
+        const double parentWidth = e->getParent() ? e->getParent()->getWidth() * scale : m_width;
+        const double parentHeight = e->getParent() ? e->getParent()->getHeight() * scale : m_height;
+        left += e->getLeft() * scale + (e->getHorizontalAlignment() == Ogre::GHA_CENTER  ? parentWidth / 2
+                                        : e->getHorizontalAlignment() == Ogre::GHA_RIGHT ? parentWidth
+                                                                                         : 0);
+        top += e->getTop() * scale + (e->getVerticalAlignment() == Ogre::GVA_CENTER   ? parentHeight / 2
+                                      : e->getVerticalAlignment() == Ogre::GVA_BOTTOM ? parentHeight
+                                                                                      : 0);
+    }
+    rect.left = left;
+    rect.top = top;
+    rect.right = left + element->getWidth() * scale;
+    rect.bottom = top + element->getHeight() * scale;
+    return rect;
+}
+
 void COverlayLayout::FrameRendered()
 {
     if (!m_rectanglesDue)

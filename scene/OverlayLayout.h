@@ -7,6 +7,7 @@
 // Window thread.
 #pragma once
 
+#include "scene/Framing.h"
 #include "simple/Settings.h"
 
 #include <string>
@@ -53,6 +54,11 @@ public:
     void ContentChanged() { m_rectanglesDue = m_applied && Simple::LogsOverlayRectangles(); }
 
     const SOverlayLayoutChoice& Current() const { return m_current; }
+
+    // Where an element is drawn in the current layout, in window pixels; an empty rectangle at
+    // the origin when the overlay lacks it. (The engine's own derived positions are brought up
+    // to date only by the next frame.)
+    SPictureRect DrawnRect(const char* name) const;
 
 private:
     struct SSaved

@@ -1,7 +1,9 @@
 #include "scene/StateEntity.h"
 
 #include "scene/Keyframes.h"
-#include "data/format/NarrowLead.h"
+#include "scene/Palette.h"
+#include "scene/StateBands.h"
+#include "scene/StateLabel.h"
 #include "simple/Log.h"
 #include "simple/SString.h"
 #include "simple/UnknownImpl.h"
@@ -9,6 +11,8 @@
 #include <OgreAnimation.h>
 #include <OgreAnimationState.h>
 #include <OgreManualObject.h>
+#include <OgreMaterialManager.h>
+#include <OgreTechnique.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
@@ -22,6 +26,22 @@ namespace
 
 const char kSceneManagerName[] = "VotescapeSceneMgr";
 const float kFlightSeconds = 4;
+
+// What is drawn over the fills, in this order: the outlines, the names, the mark.
+const Ogre::uint8 kOutlineQueue = Ogre::RENDER_QUEUE_MAIN;
+const Ogre::uint8 kLabelQueue = Ogre::RENDER_QUEUE_MAIN + 5;
+const Ogre::uint8 kMarkQueue = Ogre::RENDER_QUEUE_MAIN + 10;
+// Band widths in pixels of a 1080-line picture (VotescapeBand.vert scales them): the outline
+// inside each state (a shared border gets two), and the mark centred on the edge. An outline
+// never takes more than this share of its state's smaller side.
+const float kOutlinePixels = 1.2f;
+const float kMarkPixels = 4.0f;
+const float kOutlineMostShare = 0.04f;
+
+Ogre::Vector4 Colour(const SRgb& colour, float w = 1)
+{
+    return Ogre::Vector4(colour.r, colour.g, colour.b, w);
+}
 
 // A fresh offset of 0 to 399 map units for the wandering keyframes.
 int Wander()
@@ -64,6 +84,13 @@ std::string CStateEntity::MaterialName(const std::string& stateName, int democra
     std::string name = stateName;
     std::replace(name.begin(), name.end(), ' ', '_');
     return material + name;
+}
+
+std::string CStateEntity::LabelMaterialName(const std::string& stateName)
+{
+    std::string name = stateName;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return "StateLabel" + name;
 }
 
 HRESULT CStateEntity::Create(Ogre::Root* root, IStateData* state)
@@ -164,7 +191,74 @@ HRESULT CStateEntity::CreateObject()
                                                                     Ogre::Quaternion::IDENTITY);
     m_node->attachObject(m_manualObject);
     m_node->setPosition((Ogre::Real)m_centerX, (Ogre::Real)m_centerY, 0);
+    AddDecorations(objectName.c_str(), name);
     return S_OK;
+}
+
+void CStateEntity::AddDecorations(const std::string& objectName, const std::string& name)
+{
+    // Read again from the record: the mesh was built from the same points.
+    int pointCount = 0, triangleCount = 0, texPointCount = 0, width = 0, height = 0;
+    m_stateData->GetPointCount(pointCount);
+    m_stateData->GetTriangleCount(triangleCount);
+    m_stateData->GetTexPointCount(texPointCount);
+    m_stateData->GetTexDetail(width, height);
+    std::vector<std::pair<int, int>> points, texPoints;
+    std::vector<SBandPoint> local;
+    for (int i = 0; i < pointCount; ++i)
+    {
+        int x = 0, y = 0, u = 0, v = 0;
+        m_stateData->GetPoint(i, x, y);
+        points.emplace_back(x, y);
+        local.push_back({(float)((long long)x - m_centerX), (float)((long long)y - m_centerY)});
+        if (i < texPointCount && m_stateData->GetTexPoint(i, u, v))
+            texPoints.emplace_back(u, v);
+    }
+    std::vector<SBandTriangle> triangles;
+    for (int i = 0; i < triangleCount; ++i)
+    {
+        SBandTriangle t;
+        if (m_stateData->GetTriangle(i, t.a, t.b, t.c))
+            triangles.push_back(t);
+    }
+    const std::vector<SOutlineEdge> edges = OutlineEdges(triangles);
+    int democrat = 0, republican = 0;
+    m_stateData->GetDemocratPercent(democrat);
+    m_stateData->GetRepublicanPercent(republican);
+    const SCategoryLook& look = LookOf(CategoryOf(democrat, republican));
+
+    Ogre::ManualObject* outline = m_sceneManager->createManualObject(objectName + "::outline");
+    outline->setRenderQueueGroup(kOutlineQueue);
+    const float smaller = (float)std::min((long long)m_right - m_left, (long long)m_top - m_bottom);
+    if ((m_outline = AddBand(*outline, "VotescapeOutline", local, edges, 0, 1)))
+    {
+        m_outline->setCustomParameter(kBandParameter,
+                                      Ogre::Vector4(kOutlinePixels, std::max(smaller, 0.0f) * kOutlineMostShare, 1, 0));
+        m_node->attachObject(outline);
+    }
+    m_mark = m_sceneManager->createManualObject(objectName + "::mark");
+    m_mark->setRenderQueueGroup(kMarkQueue);
+    if (Ogre::ManualObject::ManualObjectSection* mark = AddBand(*m_mark, "VotescapeMark", local, edges, -0.5f, 0.5f))
+    {
+        mark->setCustomParameter(kBandParameter, Ogre::Vector4(kMarkPixels, 1e9f, 1, 0));
+        m_mark->setVisible(false);
+        m_node->attachObject(m_mark);
+    }
+
+    SLabelPlace place;
+    if (FindLabelPlace(points, texPoints, width, height, place))
+    {
+        Ogre::ManualObject* label = m_sceneManager->createManualObject(objectName + "::label");
+        label->setRenderQueueGroup(kLabelQueue);
+        m_label = AddLabel(*label, LabelMaterialName(name).c_str(), place, m_centerX, m_centerY);
+        m_labelCapitals = (float)place.capitals;
+        if (m_label)
+        {
+            m_label->setCustomParameter(kInkParameter, Colour(look.ink));
+            m_label->setCustomParameter(kLabelParameter, Ogre::Vector4(m_labelCapitals, 1, 0, 0));
+        }
+        m_node->attachObject(label);
+    }
 }
 
 HRESULT CStateEntity::BuildMesh(int pointCount, int triangleCount, const std::string& name)
@@ -209,11 +303,23 @@ HRESULT CStateEntity::BuildMesh(int pointCount, int triangleCount, const std::st
         m_manualObject->triangle((Ogre::uint32)a, (Ogre::uint32)b, (Ogre::uint32)c);
     }
 
-    // The material names only who leads; its lighting program draws a narrow lead in the
-    // pale tone of the tally bar when the state's custom parameter says so.
-    if (Ogre::ManualObject::ManualObjectSection* section = m_manualObject->end())
-        section->setCustomParameter(kNarrowToneParameter,
-                                    Ogre::Vector4(IsNarrowLead(democrat, republican) ? 1.0f : 0.0f, 0, 0, 0));
+    // The material names only who leads; its lighting program takes the colours of the kind
+    // of lead from the state, and so does its fixed-function fallback.
+    const SCategoryLook& look = LookOf(CategoryOf(democrat, republican));
+    if (Ogre::ManualObject::ManualObjectSection* section = (m_fill = m_manualObject->end()))
+    {
+        section->setCustomParameter(kFillParameter, Colour(look.fill));
+        section->setCustomParameter(kLitParameter, Colour(look.lit));
+        section->setCustomParameter(kLookParameter, Ogre::Vector4(1, 0, 0, 0));
+        if (Ogre::MaterialPtr material = section->getMaterial())
+            for (Ogre::Technique* technique : material->getTechniques())
+                if (technique->getNumPasses() > 0 && !technique->getPass(0)->hasFragmentProgram())
+                {
+                    const Ogre::ColourValue fill(look.fill.r, look.fill.g, look.fill.b);
+                    technique->getPass(0)->setAmbient(fill);
+                    technique->getPass(0)->setDiffuse(fill);
+                }
+    }
     return S_OK;
 }
 
@@ -266,6 +372,33 @@ HRESULT CStateEntity::GetStateData(IStateData** state)
     *state = m_stateData;
     m_stateData->AddRef();
     return S_OK;
+}
+
+HRESULT CStateEntity::GetBounds(int* left, int* bottom, int* right, int* top)
+{
+    if (!left || !bottom || !right || !top)
+        return E_POINTER;
+    *left = m_left;
+    *bottom = m_bottom;
+    *right = m_right;
+    *top = m_top;
+    return S_OK;
+}
+
+void CStateEntity::SetLook(float brightness, bool marked)
+{
+    if (m_fill)
+        m_fill->setCustomParameter(kLookParameter, Ogre::Vector4(brightness, 0, 0, 0));
+    if (m_outline)
+    {
+        Ogre::Vector4 band = m_outline->getCustomParameter(kBandParameter);
+        band.z = brightness;
+        m_outline->setCustomParameter(kBandParameter, band);
+    }
+    if (m_label)
+        m_label->setCustomParameter(kLabelParameter, Ogre::Vector4(m_labelCapitals, brightness, 0, 0));
+    if (m_mark)
+        m_mark->setVisible(marked);
 }
 
 void CStateEntity::Update(float seconds)

@@ -8,11 +8,12 @@
 
 #include <string>
 
+#include <OgreManualObject.h>
+
 namespace Ogre
 {
 class Animation;
 class AnimationState;
-class ManualObject;
 class NodeAnimationTrack;
 class SceneManager;
 } // namespace Ogre
@@ -27,14 +28,26 @@ public:
     void Update(float seconds) override;
     void FlyAway(int sx, int sy) override;
     void FlyBack() override;
+    HRESULT GetBounds(int* left, int* bottom, int* right, int* top) override;
+    void SetLook(float brightness, bool marked) override;
 
     // The material a state is drawn with: who leads there, then the name with spaces turned
     // into underscores ("BlueStateNew_York").
     static std::string MaterialName(const std::string& stateName, int democratPercent, int republicanPercent);
 
-    // Custom parameter of the state's renderable that the state materials' lighting program
-    // reads as `narrow`: 1 for a narrow lead (drawn in the pale tone), 0 otherwise.
-    static constexpr size_t kNarrowToneParameter = 0;
+    // The material of the state's name: "StateLabel" followed by the name with spaces turned
+    // into underscores. Its texture is the state's texture.
+    static std::string LabelMaterialName(const std::string& stateName);
+
+    // Custom parameters of the state's renderables that their programs read: the fill's
+    // unlit and lit colours and its look (x: brightness); the bands' width and brightness; the
+    // label's ink and its capitals and brightness.
+    static constexpr size_t kFillParameter = 0;
+    static constexpr size_t kLitParameter = 1;
+    static constexpr size_t kLookParameter = 2;
+    static constexpr size_t kBandParameter = 0;
+    static constexpr size_t kInkParameter = 0;
+    static constexpr size_t kLabelParameter = 1;
 
 protected:
     CStateEntity() = default;
@@ -49,6 +62,8 @@ private:
     HRESULT ComputeBounds();
     HRESULT CreateObject();
     HRESULT BuildMesh(int pointCount, int triangleCount, const std::string& name);
+    // The outline, the mark and the name, on the state's node (after the mesh).
+    void AddDecorations(const std::string& objectName, const std::string& name);
     HRESULT CreateAnimation(const std::string& name);
     void StartFlight();
 
@@ -60,6 +75,13 @@ private:
     Ogre::Root* m_root = nullptr;
     Ogre::SceneNode* m_node = nullptr;
     Ogre::ManualObject* m_manualObject = nullptr;
+    // The parts the state's look changes; a null section was not drawn (no outline in the
+    // triangles, no name placed by the texture points).
+    Ogre::ManualObject::ManualObjectSection* m_fill = nullptr;
+    Ogre::ManualObject::ManualObjectSection* m_outline = nullptr;
+    Ogre::ManualObject::ManualObjectSection* m_label = nullptr;
+    Ogre::ManualObject* m_mark = nullptr;
+    float m_labelCapitals = 0; // map units
     Ogre::Animation* m_animation = nullptr;
     Ogre::NodeAnimationTrack* m_track = nullptr;
     Ogre::AnimationState* m_animationState = nullptr;

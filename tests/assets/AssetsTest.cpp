@@ -1,7 +1,11 @@
 // Checks the shipped map resources as the saver will use them: the geometry and poll
-// documents agree, every mesh can be drawn, every texture has the size the geometry
-// claims, every material the scene can ask for exists, and the map is the right way up.
+// documents agree, every mesh can be drawn, every texture (the state's name) has the size the
+// geometry claims and puts the name inside its state, sharp in its close-up, every material
+// the scene can ask for exists, and the map is the right way up.
 #include "AssetFiles.h"
+
+#include "scene/Framing.h"
+#include "scene/LabelPlace.h"
 
 #include <gtest/gtest.h>
 
@@ -101,11 +105,6 @@ TEST(AssetGeometry, EveryMeshIsDrawable)
         for (auto [x, y] : g.points)
             outside += x < 0 || x > 10000 || y < 0 || y > 10000;
         EXPECT_EQ(outside, 0) << "points outside 0..10000";
-        int offTexture = 0;
-        for (auto [u, v] : g.texPoints)
-            offTexture += u < 0 || u > g.texWidth || v < 0 || v > g.texHeight;
-        EXPECT_EQ(offTexture, 0) << "texture points outside the texture";
-
         int badIndex = 0, backFacing = 0, longEdges = 0;
         for (const auto& t : g.triangles)
         {
@@ -121,12 +120,12 @@ TEST(AssetGeometry, EveryMeshIsDrawable)
             if ((bx - ax) * (cy - ay) - (by - ay) * (cx - ax) <= 0)
                 ++backFacing;
             double longest = std::max({std::hypot(bx - ax, by - ay), std::hypot(cx - bx, cy - by), std::hypot(ax - cx, ay - cy)});
-            if (longest > 30)
+            if (longest > 48)
                 ++longEdges;
         }
         EXPECT_EQ(badIndex, 0) << "triangle indices not below the point count " << n;
         EXPECT_EQ(backFacing, 0) << "triangles clockwise or degenerate";
-        EXPECT_EQ(longEdges, 0) << "triangles with an edge over 30 map units (long thin triangles are slow to rasterise)";
+        EXPECT_EQ(longEdges, 0) << "triangles with an edge over 48 map units (long thin triangles are slow to rasterise)";
     }
 }
 
@@ -144,15 +143,13 @@ TEST(AssetTextures, EveryTextureHasTheSizeOfItsTexDetail)
     }
 }
 
-// Close-ups come from 350 map units above a state's centre with a 45 degree field of view,
-// so 290 units fill the screen's height: at 1920x1080 that is 3.7 pixels a unit, and a texel
-// may cover at most 1.5 of them. Every state gets one density (small ones more), and all
-// textures with their mipmaps stay within 32 MiB once loaded: grey PNGs, which the engine
-// keeps at one byte a texel.
-TEST(AssetTextures, CloseUpsAreSharpWithinTheMemoryBudget)
+// The texture points put each state's name on the state: the name's picture (less its margin
+// of paper) lies inside the state's triangles, and in the state's own close-up at 1920x1080
+// a texel of it covers at most 1.5 screen pixels. All of them with their mipmaps stay small
+// once loaded: grey PNGs, which the engine keeps at a byte a texel.
+TEST(AssetTextures, EveryNameLiesInsideItsStateSharpInItsCloseUp)
 {
     ASSERT_EQ(Docs().error, "");
-    const double pixelsPerUnit = 1080 / (2 * 350 * std::tan(M_PI / 8));
     double bytes = 0;
     for (const Geometry& g : Docs().geometry)
     {
@@ -162,24 +159,52 @@ TEST(AssetTextures, CloseUpsAreSharpWithinTheMemoryBudget)
         ASSERT_TRUE(PngSize(MediaDir() + "/textures/states/" + Stem(g.name) + ".png", width, height, &depth, &colour));
         EXPECT_EQ(depth, 8);
         EXPECT_EQ(colour, 0) << "not grey: the engine would keep more than a byte a texel";
-        EXPECT_EQ(width % 4, 0);
-        EXPECT_EQ(height % 4, 0);
-        for (long w = width, h = height;; w = std::max(1L, w / 2), h = std::max(1L, h / 2))
-        {
-            bytes += double(w) * h;
-            if (w == 1 && h == 1)
-                break;
-        }
-        // Texels per map unit from the texture points across the state's widest extent.
-        auto [minX, maxX] = std::minmax_element(g.points.begin(), g.points.end());
-        auto [minU, maxU] = std::minmax_element(g.texPoints.begin(), g.texPoints.end());
-        double texelsPerUnit = double(maxU->first - minU->first) / double(std::max(1L, maxX->first - minX->first));
-        EXPECT_LE(pixelsPerUnit / texelsPerUnit, 1.5) << "screen pixels per texel in a close-up at 1920x1080";
+        bytes += width * height * 4.0 / 3;
+
+        std::vector<std::pair<int, int>> points, texPoints;
+        for (auto [x, y] : g.points)
+            points.emplace_back(int(x), int(y));
+        for (auto [u, v] : g.texPoints)
+            texPoints.emplace_back(int(u), int(v));
+        SLabelPlace place;
+        ASSERT_TRUE(FindLabelPlace(points, texPoints, int(width), int(height), place)) << "no name placed";
+        // The lettering, four texels in from the picture's edges, on a grid of points.
+        const double margin = 4 * place.capitals / kLabelCapTexels;
+        int outside = 0;
+        for (int i = 0; i <= 8; ++i)
+            for (int j = 0; j <= 4; ++j)
+            {
+                const double x = place.left + margin + (place.right - place.left - 2 * margin) * i / 8;
+                const double y = place.bottom + margin + (place.top - place.bottom - 2 * margin) * j / 4;
+                bool inside = false;
+                for (const auto& t : g.triangles)
+                {
+                    auto side = [&](int a, int b) {
+                        return (g.points[b].first - g.points[a].first) * (y - g.points[a].second) -
+                               (g.points[b].second - g.points[a].second) * (x - g.points[a].first);
+                    };
+                    if (side(t[0], t[1]) >= 0 && side(t[1], t[2]) >= 0 && side(t[2], t[0]) >= 0)
+                    {
+                        inside = true;
+                        break;
+                    }
+                }
+                outside += !inside;
+            }
+        EXPECT_EQ(outside, 0) << "points of the name outside the state";
+
+        SMapBox box{1e9, 1e9, -1e9, -1e9};
+        for (auto [x, y] : g.points)
+            box = {std::min(box.left, double(x)), std::min(box.bottom, double(y)), std::max(box.right, double(x)),
+                   std::max(box.top, double(y))};
+        const SPicture screen{1920, 1080, {0, 0, 1920, 1080}};
+        const double pixelsPerUnit = 1 / UnitsPerPixel(FrameCloseUp(box, screen).height, screen);
+        EXPECT_LE(place.capitals * pixelsPerUnit / kLabelCapTexels, 1.5) << "screen pixels per texel in the close-up";
     }
-    EXPECT_LE(bytes, 32.0 * 1024 * 1024) << "state textures with mipmaps";
+    EXPECT_LE(bytes, 8.0 * 1024 * 1024) << "name textures with mipmaps";
 }
 
-TEST(AssetMaterials, EveryStateHasItsThreeMaterialsWithItsTexture)
+TEST(AssetMaterials, EveryStateHasItsThreeMaterialsAndItsLabel)
 {
     ASSERT_EQ(Docs().error, "");
     const std::string folder = MediaDir() + "/materials";
@@ -187,17 +212,16 @@ TEST(AssetMaterials, EveryStateHasItsThreeMaterialsWithItsTexture)
     for (const Geometry& g : Docs().geometry)
     {
         for (const char* prefix : {"RedState", "PurpleState", "BlueState"})
+            EXPECT_TRUE(materials.count(prefix + Stem(g.name))) << prefix + Stem(g.name) << " is not defined";
+        const std::string label = "StateLabel" + Stem(g.name);
+        auto it = materials.find(label);
+        if (it == materials.end())
         {
-            const std::string name = prefix + Stem(g.name);
-            auto it = materials.find(name);
-            if (it == materials.end())
-            {
-                ADD_FAILURE() << "material " << name << " is not defined";
-                continue;
-            }
-            EXPECT_NE(it->second.find(Stem(g.name) + ".png"), std::string::npos)
-                << name << " does not use " << Stem(g.name) << ".png";
+            ADD_FAILURE() << "material " << label << " is not defined";
+            continue;
         }
+        EXPECT_NE(it->second.find(Stem(g.name) + ".png"), std::string::npos)
+            << label << " does not use " << Stem(g.name) << ".png";
     }
 }
 

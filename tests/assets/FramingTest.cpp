@@ -1,88 +1,23 @@
-// The map against the camera it is made for (45 degrees of vertical field of view): the
-// overview from 1500 units over the home state shows the whole map whichever state is home,
-// on every screen from 4:3 wider; a close-up from 350 units shows a state whole, with the
-// map around it rather than empty sea.
+// The framing of the shipped map, computed from the geometry document and the camera the scene
+// frames with (scene/Framing): the overview fills 80% to 90% of the picture's limiting
+// dimension above the tally bar on 16:9 and 4:3 screens, and the close-up of every one of the
+// 51 states shows it at 30% to 75% of the picture, in the part the panel and the bar leave
+// free. The overlay's full layout (media/overlays/Votescape.overlay, drawn for 768 lines and
+// scaled with the picture's height) has the state panel 344 pixels from the left edge and
+// 180 from the top, the tally bar 104 from the bottom.
 #include "AssetFiles.h"
+
+#include "scene/Framing.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <vector>
+#include <cstdio>
 
 using namespace support;
 
 namespace
 {
-
-struct SView
-{
-    double left, bottom, right, top;
-    double Area() const { return (right - left) * (top - bottom); }
-};
-
-// What a camera at the given height over (x, y), looking straight down, shows.
-SView ViewFrom(std::pair<long, long> at, double height, double aspect)
-{
-    const double halfHeight = height * std::tan(M_PI / 8);
-    const double halfWidth = halfHeight * aspect;
-    return {at.first - halfWidth, at.second - halfHeight, at.first + halfWidth, at.second + halfHeight};
-}
-
-using Polygon = std::vector<std::pair<double, double>>;
-
-// Sutherland-Hodgman against one side of the view: keep where (p - edge) * sign >= 0.
-Polygon ClipSide(const Polygon& in, int axis, double edge, double sign)
-{
-    Polygon out;
-    auto inside = [&](const std::pair<double, double>& p) { return ((axis ? p.second : p.first) - edge) * sign >= 0; };
-    for (size_t i = 0; i < in.size(); ++i)
-    {
-        const auto& a = in[i];
-        const auto& b = in[(i + 1) % in.size()];
-        const double av = axis ? a.second : a.first, bv = axis ? b.second : b.first;
-        auto cut = [&] {
-            const double k = (edge - av) / (bv - av);
-            return std::make_pair(a.first + k * (b.first - a.first), a.second + k * (b.second - a.second));
-        };
-        if (inside(a))
-        {
-            out.push_back(a);
-            if (!inside(b))
-                out.push_back(cut());
-        }
-        else if (inside(b))
-            out.push_back(cut());
-    }
-    return out;
-}
-
-double Area(const Polygon& p)
-{
-    double twice = 0;
-    for (size_t i = 0; i < p.size(); ++i)
-        twice += p[i].first * p[(i + 1) % p.size()].second - p[(i + 1) % p.size()].first * p[i].second;
-    return twice / 2;
-}
-
-// Area of the state's triangles that lies inside the view.
-double AreaInside(const Geometry& g, const SView& v)
-{
-    double area = 0;
-    for (const auto& t : g.triangles)
-    {
-        Polygon p;
-        for (long i : t)
-            p.emplace_back(double(g.points[i].first), double(g.points[i].second));
-        p = ClipSide(p, 0, v.left, +1);
-        p = ClipSide(p, 0, v.right, -1);
-        p = ClipSide(p, 1, v.bottom, +1);
-        p = ClipSide(p, 1, v.top, -1);
-        if (p.size() >= 3)
-            area += Area(p);
-    }
-    return area;
-}
 
 const std::vector<Geometry>& States()
 {
@@ -90,65 +25,106 @@ const std::vector<Geometry>& States()
     return docs.geometry;
 }
 
+SMapBox Box(const Geometry& g)
+{
+    SMapBox box{1e9, 1e9, -1e9, -1e9};
+    for (auto [x, y] : g.points)
+        box = {std::min(box.left, double(x)), std::min(box.bottom, double(y)), std::max(box.right, double(x)),
+               std::max(box.top, double(y))};
+    return box;
+}
+
+// A full screen as the scene frames it: the whole picture but the bar, and for a close-up
+// also right of the panel.
+SPicture FullScreen(double width, double height, bool closeUp)
+{
+    const double scale = height / 768;
+    SPicture picture{width, height, {0, 0, width, height - 104 * scale}};
+    if (closeUp)
+        picture.free.left = (24 + 320) * scale;
+    return picture;
+}
+
+// Where the box lies in the picture seen from the camera, in pixels.
+SPictureRect Seen(const SMapBox& box, const SCameraPlace& camera, const SPicture& picture)
+{
+    const double perPixel = UnitsPerPixel(camera.height, picture);
+    return {picture.width / 2 + (box.left - camera.x) / perPixel, picture.height / 2 - (box.top - camera.y) / perPixel,
+            picture.width / 2 + (box.right - camera.x) / perPixel,
+            picture.height / 2 - (box.bottom - camera.y) / perPixel};
+}
+
+bool Inside(const SPictureRect& seen, const SPictureRect& free)
+{
+    return seen.left >= free.left - 0.5 && seen.right <= free.right + 0.5 && seen.top >= free.top - 0.5 &&
+           seen.bottom <= free.bottom + 0.5;
+}
+
+struct SScreen
+{
+    const char* name;
+    double width, height;
+};
+const SScreen kScreens[] = {{"16:9", 1920, 1080}, {"4:3", 1024, 768}};
+
 } // namespace
 
-// Every point of every state inside the overview from every state's centre, with at least
-// 3% of the picture's half-width and half-height to spare: the map never touches the edge.
-TEST(AssetFraming, OverviewFromAnyHomeStateShowsTheWholeMap)
+TEST(AssetFraming, OverviewFillsThePictureAboveTheBar)
 {
     ASSERT_EQ(States().size(), 51u);
-    const double margin = 0.03;
-    for (double aspect : {4.0 / 3.0, 16.0 / 10.0, 16.0 / 9.0, 21.0 / 9.0})
+    SMapBox map = Box(States()[0]);
+    for (const Geometry& g : States())
     {
-        double tightest = 1;
-        for (const Geometry& home : States())
-        {
-            const SView v = ViewFrom(Centre(home), 1500, aspect);
-            const double halfWidth = (v.right - v.left) / 2, halfHeight = (v.top - v.bottom) / 2;
-            for (const Geometry& g : States())
-                for (auto [x, y] : g.points)
-                {
-                    const double spare = std::min({(x - v.left) / halfWidth, (v.right - x) / halfWidth,
-                                                   (y - v.bottom) / halfHeight, (v.top - y) / halfHeight});
-                    if (spare < tightest)
-                        tightest = spare;
-                    if (spare < margin)
-                        ADD_FAILURE() << g.name << " point " << x << "," << y << " outside the overview over "
-                                      << home.name << " at aspect " << aspect;
-                }
-        }
-        std::printf("overview at aspect %.2f: at least %.1f%% of the half-picture to spare\n", aspect,
-                    tightest * 100);
+        const SMapBox box = Box(g);
+        map = {std::min(map.left, box.left), std::min(map.bottom, box.bottom), std::max(map.right, box.right),
+               std::max(map.top, box.top)};
+    }
+    for (const SScreen& screen : kScreens)
+    {
+        SCOPED_TRACE(screen.name);
+        const SPicture picture = FullScreen(screen.width, screen.height, false);
+        const SCameraPlace camera = FrameOverview(map, picture);
+        const double fill = PictureShare(map, camera.height, picture);
+        const SPictureRect seen = Seen(map, camera, picture);
+        std::printf("overview at %s: camera %.0f units up, the map fills %.1f%% of the limiting dimension; "
+                    "%.0f px free left, %.0f right, %.0f above, %.0f below, above the bar\n",
+                    screen.name, camera.height, fill * 100, seen.left, screen.width - seen.right, seen.top,
+                    picture.free.bottom - seen.bottom);
+        EXPECT_GE(fill, 0.80);
+        EXPECT_LE(fill, 0.90);
+        EXPECT_TRUE(Inside(seen, picture.free)) << "the map runs under the bar or off the picture";
+        EXPECT_NEAR(seen.left, screen.width - seen.right, 1) << "not centred across";
+        EXPECT_NEAR(seen.top, picture.free.bottom - seen.bottom, 1) << "not centred above the bar";
     }
 }
 
-// From 350 units at 16:9, at least 45 of the 51 states lie wholly inside the picture, none
-// has less than 5% of itself in it, and the map (the state and its neighbours) covers at least
-// 15% of every picture: a close-up never falls on open sea. The District of Columbia is a
-// speck at any scale that shows the whole country in the overview and is not held to it.
-TEST(AssetFraming, CloseUpsShowTheStateWholeAmongItsNeighbours)
+TEST(AssetFraming, EveryCloseUpShowsItsStateLargeAndClear)
 {
     ASSERT_EQ(States().size(), 51u);
-    int whole = 0;
+    int lower = 0, higher = 0;
     for (const Geometry& g : States())
     {
         SCOPED_TRACE(g.name);
-        const SView v = ViewFrom(Centre(g), 350, 16.0 / 9.0);
-        bool inside = true;
-        for (auto [x, y] : g.points)
-            inside = inside && x >= v.left && x <= v.right && y >= v.bottom && y <= v.top;
-        whole += inside;
-        const double own = AreaInside(g, v) / AreaInside(g, {-1e9, -1e9, 1e9, 1e9});
-        double map = 0;
-        for (const Geometry& other : States())
-            map += AreaInside(other, v);
-        std::printf("close-up of %-22s whole %d, %3.0f%% of the state shown, the state %4.1f%% and the map %3.0f%% "
-                    "of the picture\n",
-                    g.name.c_str(), inside, own * 100, AreaInside(g, v) / v.Area() * 100, map / v.Area() * 100);
-        if (g.name == "District of Columbia")
-            continue;
-        EXPECT_GE(own, 0.05) << "too little of the state in its own close-up";
-        EXPECT_GE(map / v.Area(), 0.15) << "the close-up is mostly empty";
+        const SMapBox box = Box(g);
+        std::printf("close-up of %-22s", g.name.c_str());
+        for (const SScreen& screen : kScreens)
+        {
+            SCOPED_TRACE(screen.name);
+            const SPicture picture = FullScreen(screen.width, screen.height, true);
+            const SCameraPlace camera = FrameCloseUp(box, picture);
+            const double share = PictureShare(box, camera.height, picture);
+            std::printf("  %s: %4.1f%% from %4.0f units", screen.name, share * 100, camera.height);
+            EXPECT_GE(share, 0.30);
+            EXPECT_LE(share, 0.75);
+            EXPECT_TRUE(Inside(Seen(box, camera, picture), picture.free)) << "under the panel or the bar";
+            if (screen.width == 1920)
+            {
+                lower += camera.height < kDescribedCloseUpHeight - 0.5;
+                higher += camera.height > kDescribedCloseUpHeight + 0.5;
+            }
+        }
+        std::printf("\n");
     }
-    EXPECT_GE(whole, 45) << "states wholly inside their close-up";
+    std::printf("at 16:9, %d close-ups end lower than %.0f units and %d higher\n", lower, kDescribedCloseUpHeight,
+                higher);
 }

@@ -1,8 +1,9 @@
 // Renders the shipped states with the engine under a private Xvfb, set up as the scene
 // does (ambient light 1, eight white spotlights 120 units above nodes gliding at z 60,
-// pointing down), and checks that the materials compile and light per pixel: every
-// spotlight makes a bright, round pool of light on the map.
+// pointing down, the colours handed to each state's program), and checks that the materials
+// compile and light per pixel: every spotlight makes a bright, round pool of light on the map.
 #include "AssetFiles.h"
+#include "scene/Palette.h"
 #include "scene/StateLighting.h"
 #include "tests/support/VirtualDisplay.h"
 #include "tests/support/Watchdog.h"
@@ -121,6 +122,7 @@ protected:
                 }
             }
             auto [r, d] = poll[g.name];
+            s_looks[g.name] = LookOf(CategoryOf(int(d), int(r)));
             std::string material = (r > d ? "RedState" : r == d ? "PurpleState" : "BlueState") + Stem(g.name);
             Ogre::ManualObject* mo = s_scene->createManualObject(g.name);
             mo->begin(material, Ogre::RenderOperation::OT_TRIANGLE_LIST);
@@ -132,10 +134,24 @@ protected:
             }
             for (const auto& t : g.triangles)
                 mo->triangle(t[0], t[1], t[2]);
-            mo->end();
+            s_sections[g.name] = mo->end();
             Ogre::SceneNode* node = s_scene->getRootSceneNode()->createChildSceneNode();
             node->attachObject(mo);
             node->setPosition(float(cx), float(cy), 0);
+        }
+    }
+
+    // Every state in its own colours, or all in one grey that light takes to white.
+    static void Colour(bool own)
+    {
+        for (auto& [name, section] : s_sections)
+        {
+            const SCategoryLook& look = s_looks[name];
+            section->setCustomParameter(0, own ? Ogre::Vector4(look.fill.r, look.fill.g, look.fill.b, 1)
+                                               : Ogre::Vector4(0.5, 0.5, 0.5, 1));
+            section->setCustomParameter(1, own ? Ogre::Vector4(look.lit.r, look.lit.g, look.lit.b, 1)
+                                               : Ogre::Vector4(1, 1, 1, 1));
+            section->setCustomParameter(2, Ogre::Vector4(1, 0, 0, 0));
         }
     }
 
@@ -196,6 +212,8 @@ protected:
     static inline std::map<std::string, std::pair<long, long>> s_centres;
     static inline std::map<std::string, std::pair<float, float>> s_inside;
     static inline std::map<std::string, char> s_leads; // R, D or T(ie)
+    static inline std::map<std::string, SCategoryLook> s_looks;
+    static inline std::map<std::string, Ogre::ManualObject::ManualObjectSection*> s_sections;
 
     std::vector<uint8_t> m_pixels;
     std::array<float, 3> m_camera{};
@@ -214,19 +232,19 @@ TEST_F(AssetRender, EveryStateMaterialRunsTheLightingPrograms)
             ASSERT_NE(best, nullptr) << prefix << Stem(name);
             EXPECT_TRUE(best->getPass(0)->hasFragmentProgram())
                 << prefix << Stem(name) << " fell back to per-vertex lighting";
-            // The full technique and its lighter twins, all runnable, all on the state's texture.
+            // The full technique and its lighter twins, all runnable.
             for (const char* technique : {"lights8", "lights0", "lights1", "lights2", "lights4"})
             {
                 Ogre::Technique* t = material->getTechnique(technique);
                 ASSERT_NE(t, nullptr) << prefix << Stem(name) << " " << technique;
                 EXPECT_TRUE(t->isSupported()) << prefix << Stem(name) << " " << technique;
-                EXPECT_EQ(t->getPass(0)->getTextureUnitState(0)->getTextureName(), Stem(name) + ".png");
             }
             EXPECT_EQ(best, material->getTechnique("lights8"));
         }
     }
     for (const char* program : {"VotescapeStateVP", "VotescapeStateFP", "VotescapeStateFP0", "VotescapeStateFP1",
-                                "VotescapeStateFP2", "VotescapeStateFP4"})
+                                "VotescapeStateFP2", "VotescapeStateFP4", "VotescapeBandVP", "VotescapeBandFP",
+                                "VotescapeLabelVP", "VotescapeLabelFP"})
     {
         auto gpu = Ogre::GpuProgramManager::getSingleton().getByName(program, "General");
         ASSERT_TRUE(gpu) << program;
@@ -235,16 +253,18 @@ TEST_F(AssetRender, EveryStateMaterialRunsTheLightingPrograms)
 }
 
 // Eight pools, one per light (so every slot of the programs' light arrays is used), around
-// Kansas, seen from the overview height of the saver. A pool is measured by how far it
-// brings each pixel from its fill towards the brightest colour of that hue (0 unlit, 1 all
-// the way), which does not depend on the state's tone: pools cross state lines.
+// Kansas, seen from the overview height of the saver, on states all drawn grey with white as
+// their lit colour. A pool is measured by how far it brings each pixel from its fill towards
+// white (0 unlit, 1 all the way): pools cross state lines.
 TEST_F(AssetRender, SpotlightsMakeRoundPools)
 {
-    const std::pair<float, float> spots[] = {{235, 300}, {345, 300}, {455, 300}, {565, 300},
-                                             {235, 200}, {345, 200}, {455, 200}, {565, 200}};
+    const float cx = 901, cy = 527; // Kansas
+    std::pair<float, float> spots[8];
+    for (int i = 0; i < 8; ++i)
+        spots[i] = {cx - 165 + 110 * (i % 4), cy + (i < 4 ? 50 : -50)};
     for (Ogre::SceneNode* node : s_lightNodes)
         node->setPosition(-5000, -5000, 180);
-    const float cx = 400, cy = 250;
+    Colour(false);
     Render(cx, cy, 1500, "assets-spotlights-off.png");
     const std::vector<uint8_t> unlit = m_pixels;
     for (int i = 0; i < 8; ++i)
@@ -264,7 +284,7 @@ TEST_F(AssetRender, SpotlightsMakeRoundPools)
                 const size_t i = (size_t(qy) * kWidth + qx) * 4;
                 const int before = std::max({unlit[i], unlit[i + 1], unlit[i + 2]});
                 const int after = std::max({m_pixels[i], m_pixels[i + 1], m_pixels[i + 2]});
-                if (before > 120 && before < 250)
+                if (before > 100 && before < 250)
                     shares.push_back(double(after - before) / (255 - before));
             }
         if (shares.size() < 13)
@@ -279,7 +299,7 @@ TEST_F(AssetRender, SpotlightsMakeRoundPools)
         auto [x, y] = spots[i];
         const double centre = share(x, y);
         // Between the two rows, 74 units from the nearest light: beyond every cone's edge.
-        const double outside = share(400, 250);
+        const double outside = share(cx, cy);
         ASSERT_GE(centre, 0) << "the pool's middle is not on plain fill";
         EXPECT_GT(centre, 0.5) << "no pool of light";
         EXPECT_LT(outside, 0.1) << "light beyond the pool";
@@ -310,7 +330,8 @@ TEST_F(AssetRender, EveryStateShowsInItsColourWhereItBelongs)
 {
     for (Ogre::SceneNode* node : s_lightNodes)
         node->setPosition(-5000, -5000, 180);
-    Render(410, 245, 800, "assets-country.png");
+    Colour(true);
+    Render(890, 520, 1900, "assets-country.png");
     for (const auto& [name, inside] : s_inside)
     {
         Rgb c = At(inside.first, inside.second);
@@ -322,38 +343,6 @@ TEST_F(AssetRender, EveryStateShowsInItsColourWhereItBelongs)
         {
             EXPECT_GT(c.b, c.r + 20) << name << " not blue at " << inside.first << "," << inside.second;
         }
-    }
-}
-
-// Close-ups as the saver shows them, 350 units above a state's centre (screenshots
-// assets-closeup-<state>.png): the name is lettered near the middle, dark on the fill, and
-// its ink edges are crisp, a texel of the texture spanning at most a pixel or two.
-TEST_F(AssetRender, CloseUpsShowTheNameSharp)
-{
-    for (Ogre::SceneNode* node : s_lightNodes)
-        node->setPosition(-5000, -5000, 180);
-    for (const char* name : {"Alaska", "Vermont", "Kansas"})
-    {
-        SCOPED_TRACE(name);
-        auto [x, y] = s_centres.at(name);
-        Render(float(x), float(y), 350, std::string("assets-closeup-") + name + ".png");
-        // Ink in the middle third of the picture, and the steepest step between
-        // neighbouring pixels there: a blurred name changes over many pixels.
-        int darkest = 765, brightest = 0, steepest = 0;
-        for (int py = kHeight / 3; py < 2 * kHeight / 3; ++py)
-        {
-            for (int px = kWidth / 3; px < 2 * kWidth / 3; ++px)
-            {
-                const uint8_t* p = &m_pixels[(size_t(py) * kWidth + px) * 4];
-                const uint8_t* q = p + 4;
-                darkest = std::min(darkest, p[0] + p[1] + p[2]);
-                brightest = std::max(brightest, p[0] + p[1] + p[2]);
-                steepest = std::max(steepest, std::abs((p[0] + p[1] + p[2]) - (q[0] + q[1] + q[2])));
-            }
-        }
-        EXPECT_LT(darkest, brightest / 2) << "no name in the middle of the close-up";
-        // Today a step is about 40% of the range; textures of 256 pixels managed under 15%.
-        EXPECT_GT(steepest, (brightest - darkest) / 4) << "no sharp edge in the middle of the close-up";
     }
 }
 

@@ -1,30 +1,24 @@
 // The real map drawn at the screen sizes people use (1024x768, 1920x1080 and a 505x283
-// preview pane) and looked at as a viewer would: the overview shows the whole country, a
-// close-up shows its state whole in its colour with a crisp outline and a readable name, and
-// scattered states are seen in flight. The colours are judged from the pictures: fills in
-// their tones (the pale tone of the tally bar for a narrow lead), spotlights that brighten
-// within the hue, names at 3:1 or more against their fill, and a tied state (Missouri, tied
-// in this test's poll document) apart from both sides for normal, protanopic and
-// deuteranopic eyes. Screenshots go to test-screenshots/views-<size>-<view>.png.
+// preview pane) through its own display modes on a driven clock, and looked at as a viewer
+// would: the overview fills the picture above the tally bar with the whole country; the
+// close-ups of the District of Columbia, Rhode Island, Hawaii, Michigan and Texas show their
+// state marked, at 30% to 75% of the picture, clear of the panel and the bar, with the other
+// states dimmed; scattered states are seen in flight. Screenshots go to
+// test-screenshots/views-<size>-<view>.png.
 #include "AssetFiles.h"
-#include "ColourScience.h"
 
 #include "data/loader/IData.h"
 #include "platform/test_hooks.h"
 #include "platform/win32.h"
 #include "scene/Map.h"
+#include "scene/Palette.h"
 #include "tests/support/Files.h"
 #include "tests/support/MapAccess.h"
 #include "tests/support/VirtualDisplay.h"
 
-#include <OgreAnimationState.h>
-#include <OgreDataStream.h>
-#include <OgreImage.h>
-#include <OgreLight.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneNode.h>
-#include <OgreViewport.h>
 
 #include <gtest/gtest.h>
 
@@ -34,15 +28,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <memory>
-#include <thread>
 
 namespace
 {
-
-using support::EVision;
-using support::Rgb;
 
 DWORD g_tick = 100000;
 
@@ -56,80 +45,14 @@ struct SSize
     int width, height;
 };
 
-struct STone
-{
-    Rgb fill;
-    bool narrow;
-    bool tied;
-};
-
-const Rgb kRed{206, 59, 53}, kRedPale{233, 148, 143}, kBlue{49, 106, 207}, kBluePale{138, 177, 235},
-    kTied{115, 45, 95};
-
-Rgb ToneOf(int republican, int democrat)
-{
-    const int lead = democrat - republican;
-    if (lead == 0)
-        return kTied;
-    const bool narrow = lead > -8 && lead < 8;
-    return lead > 0 ? (narrow ? kBluePale : kBlue) : (narrow ? kRedPale : kRed);
-}
-
-double Hue(const Rgb& c)
-{
-    const double mx = std::max({c[0], c[1], c[2]}), mn = std::min({c[0], c[1], c[2]});
-    if (mx == mn)
-        return 0;
-    double h = c[0] == mx ? (c[1] - c[2]) / (mx - mn) : c[1] == mx ? 2 + (c[2] - c[0]) / (mx - mn)
-                                                                   : 4 + (c[0] - c[1]) / (mx - mn);
-    h *= 60;
-    return h < 0 ? h + 360 : h;
-}
-
-double Saturation(const Rgb& c)
-{
-    const double mx = std::max({c[0], c[1], c[2]}), mn = std::min({c[0], c[1], c[2]});
-    return mx > 0 ? (mx - mn) / mx : 0;
-}
-
-double HueDistance(double a, double b)
-{
-    const double d = std::fabs(a - b);
-    return std::min(d, 360 - d);
-}
-
-Rgb Median(std::vector<Rgb> colours)
-{
-    Rgb out{};
-    if (colours.empty())
-        return out;
-    for (int c = 0; c < 3; ++c)
-    {
-        std::nth_element(colours.begin(), colours.begin() + colours.size() / 2, colours.end(),
-                         [c](const Rgb& a, const Rgb& b) { return a[c] < b[c]; });
-        out[c] = colours[colours.size() / 2][c];
-    }
-    return out;
-}
-
-// A PNG file decoded by the engine's codecs.
-void LoadPng(const std::string& path, Ogre::Image& image)
-{
-    const std::string bytes = support::ReadFile(path);
-    auto stream = std::make_shared<Ogre::MemoryDataStream>((void*)bytes.data(), bytes.size(), false, true);
-    image.load(std::make_shared<Ogre::MemoryDataStream>(*stream), "png");
-}
-
 class CPicture
 {
 public:
     CPicture(int width, int height) : m_width(width), m_height(height), m_pixels(size_t(width) * height * 4) {}
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
     bool Has(double x, double y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
-    Rgb At(double x, double y) const
-    {
-        const size_t i = (size_t(y) * m_width + size_t(x)) * 4;
-        return {double(m_pixels[i]), double(m_pixels[i + 1]), double(m_pixels[i + 2])};
-    }
+    const uint8_t* At(int x, int y) const { return &m_pixels[(size_t(y) * m_width + size_t(x)) * 4]; }
     std::vector<uint8_t>& Pixels() { return m_pixels; }
 
 private:
@@ -137,15 +60,37 @@ private:
     std::vector<uint8_t> m_pixels;
 };
 
-// Where a map point appears on the screen of a camera at (x, y, height) looking down.
+// The box of the pixels in the rectangle for which test holds; empty (right < left) when none.
+template <class Test>
+SPictureRect BoxOf(const CPicture& picture, const SPictureRect& within, Test test)
+{
+    SPictureRect box{1e9, 1e9, -1e9, -1e9};
+    for (int y = std::max(0, int(within.top)); y < std::min(picture.Height(), int(within.bottom)); ++y)
+        for (int x = std::max(0, int(within.left)); x < std::min(picture.Width(), int(within.right)); ++x)
+            if (test(picture.At(x, y)))
+            {
+                box.left = std::min(box.left, double(x));
+                box.right = std::max(box.right, double(x + 1));
+                box.top = std::min(box.top, double(y));
+                box.bottom = std::max(box.bottom, double(y + 1));
+            }
+    return box;
+}
+
+bool Overlap(const SPictureRect& a, const SPictureRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Where a map point appears on the screen of the camera, which looks straight down.
 struct SCamera
 {
     double x, y, height;
-    int width, height_px;
-    std::pair<double, double> Project(double px, double py) const
+    int width, heightPixels;
+    std::pair<double, double> Project(double px, double py, double pz = 0) const
     {
-        const double perUnit = height_px / 2.0 / (height * std::tan(M_PI / 8));
-        return {width / 2.0 + (px - x) * perUnit, height_px / 2.0 - (py - y) * perUnit};
+        const double perUnit = heightPixels / 2.0 / ((height - pz) * std::tan(M_PI / 8));
+        return {width / 2.0 + (px - x) * perUnit, heightPixels / 2.0 - (py - y) * perUnit};
     }
 };
 
@@ -159,32 +104,10 @@ std::vector<std::pair<double, double>> InsidePoints(const support::Geometry& g)
     return points;
 }
 
-// A state's texture read back, with the mapping from map units to its texels.
-struct STexture
+int Brightness(const uint8_t* pixel)
 {
-    Ogre::Image image;
-    double scale = 0, left = 0, top = 0, pad = 0; // texel = pad + (x - left) * scale, pad + (top - y) * scale
-    bool Load(const support::Geometry& g)
-    {
-        LoadPng(support::MediaDir() + "/textures/states/" + support::Stem(g.name) + ".png", image);
-        // Two points far apart in x fix the scale; the texture's mapping is the same on both axes.
-        auto [lo, hi] = std::minmax_element(g.points.begin(), g.points.end());
-        const size_t a = lo - g.points.begin(), b = hi - g.points.begin();
-        if (hi->first == lo->first)
-            return false;
-        scale = double(g.texPoints[b].first - g.texPoints[a].first) / double(hi->first - lo->first);
-        left = lo->first - g.texPoints[a].first / scale;
-        top = g.points[a].second + g.texPoints[a].second / scale;
-        return scale > 0;
-    }
-    int Value(int u, int v) const
-    {
-        if (u < 0 || v < 0 || u >= int(image.getWidth()) || v >= int(image.getHeight()))
-            return -1;
-        return image.getData()[size_t(v) * image.getWidth() + u];
-    }
-    std::pair<double, double> MapPoint(double u, double v) const { return {left + u / scale, top - v / scale}; }
-};
+    return pixel[0] + pixel[1] + pixel[2];
+}
 
 class MapViews : public ::testing::TestWithParam<SSize>
 {
@@ -218,20 +141,6 @@ protected:
         setenv("XDG_DATA_HOME", m_xdg->Path().c_str(), 1);
         const std::string appData = support::WriteEngineFiles(m_xdg->Path(), std::string(VOTESCAPE_SOURCE_DIR) + "/media",
                                                               VOTESCAPE_OGRE_PLUGIN_DIR);
-        // Missouri tied, so that a tied state is on the map.
-        std::string poll = support::ReadFile(appData + "/Votescape.xml");
-        const size_t at = poll.find("name=\"Missouri\"");
-        ASSERT_NE(at, std::string::npos);
-        const size_t end = poll.find("/>", at);
-        const size_t r = poll.find("republican=\"", at), d = poll.find("democrat=\"", at);
-        ASSERT_TRUE(r < end && d < end);
-        poll.replace(d + 10, poll.find('"', d + 10) - d - 10, "48");
-        poll.replace(r + 12, poll.find('"', r + 12) - r - 12, "48");
-        support::WriteFile(appData + "/Votescape.xml", poll);
-        for (auto& state : s_docs.poll)
-            if (state.attributes["name"] == "Missouri")
-                state.attributes["republican"] = state.attributes["democrat"] = "48";
-
         m_window = CreateWindowExW(0, u"VotescapeViewsTest", u"Votescape views test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
                                    0, size.width, size.height, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_window, nullptr);
@@ -253,13 +162,8 @@ protected:
         }
         ASSERT_EQ(CMapTestAccess::EntityCount(m_map), 51u);
         ASSERT_FALSE(CMapTestAccess::TexturesPending(m_map)) << "state textures still loading after a minute";
-        // The intro flight ends over the home state at 1500 after 4 s; the first close-up
-        // would start after 6 s.
-        while (g_tick < 100000 + 5000)
-        {
-            g_tick += 40;
-            m_map->RenderFrame();
-        }
+        // The intro flight ends on the overview after 4 s; the first close-up would start after 6 s.
+        Advance(5);
     }
 
     void TearDown() override
@@ -278,21 +182,21 @@ protected:
         return static_cast<Ogre::RenderWindow*>(CMapTestAccess::Root(m_map)->getRenderTarget("Sub Render Window"));
     }
 
-    CPicture Shoot(const char* view)
+    CPicture Shoot(const std::string& view)
     {
         const SSize size = GetParam();
         m_map->RenderFrame();
         CPicture picture(size.width, size.height);
         Ogre::PixelBox box(size.width, size.height, 1, Ogre::PF_BYTE_RGBA, picture.Pixels().data());
         Window()->copyContentsToMemory(Ogre::Box(0, 0, size.width, size.height), box);
-        if (view)
+        if (!view.empty())
             Window()->writeContentsToFile(std::string(VOTESCAPE_SCREENSHOT_DIR) + "/views-" +
                                           std::to_string(size.width) + "x" + std::to_string(size.height) + "-" +
                                           view + ".png");
         return picture;
     }
 
-    // Advances the show's clock in the first mode (so no flight of the tour starts).
+    // Advances the show's clock within the current mode (no new mode starts).
     void Advance(double seconds)
     {
         const DWORD end = g_tick + DWORD(seconds * 1000);
@@ -304,23 +208,19 @@ protected:
         }
     }
 
-    static const support::Geometry& State(const std::string& name)
+    SCamera Camera() const
     {
-        for (const auto& g : s_docs.geometry)
-            if (g.name == name)
-                return g;
-        ADD_FAILURE() << "no state " << name;
-        return s_docs.geometry.front();
+        const Ogre::Vector3 at = CMapTestAccess::CameraNode(m_map)->getPosition();
+        return {at.x, at.y, at.z, GetParam().width, GetParam().height};
     }
 
-    static Rgb Tone(const std::string& name)
+    static int IndexOf(const std::string& name)
     {
-        for (const auto& state : s_docs.poll)
-            if (state.attributes.at("name") == name)
-                return ToneOf(std::atoi(state.attributes.at("republican").c_str()),
-                              std::atoi(state.attributes.at("democrat").c_str()));
-        ADD_FAILURE() << "no poll record for " << name;
-        return {};
+        for (size_t i = 0; i < s_docs.geometry.size(); ++i)
+            if (s_docs.geometry[i].name == name)
+                return int(i);
+        ADD_FAILURE() << "no state " << name;
+        return 0;
     }
 
     static inline support::CVirtualDisplay s_display;
@@ -330,186 +230,130 @@ protected:
     IMap* m_map = nullptr;
 };
 
-// The overview over the home state shows every state of the map, Alaska, Hawaii, Maine and
-// Florida included, each in its hue; lit parts stay in their hue and saturation.
-TEST_P(MapViews, OverviewShowsTheWholeCountryInItsColours)
+// The overview shows every state of the map above the tally bar, Alaska and Hawaii included;
+// on a full screen the map fills 80% to 90% of the picture's limiting dimension, centred in
+// the part above the bar.
+TEST_P(MapViews, OverviewFillsThePictureAboveTheBar)
 {
     const SSize size = GetParam();
-    const auto home = support::Centre(State("Kansas"));
     CPicture picture = Shoot("overview");
-    const SCamera camera{double(home.first), double(home.second), 1500, size.width, size.height};
-    int lit = 0;
+    const SCamera camera = Camera();
+    const SPictureRect bar = CMapTestAccess::OverlayRect(m_map, "TallyBar");
+    ASSERT_GT(bar.Height(), 0);
     for (const auto& g : s_docs.geometry)
-    {
-        SCOPED_TRACE(g.name);
-        const Rgb tone = Tone(g.name);
-        int offScreen = 0, samples = 0, inHue = 0;
-        for (auto [x, y] : InsidePoints(g))
+        for (auto [x, y] : g.points)
         {
             auto [sx, sy] = camera.Project(x, y);
-            if (!picture.Has(sx, sy))
+            if (!picture.Has(sx, sy) || sy > bar.top)
             {
-                ++offScreen;
-                continue;
-            }
-            const Rgb c = picture.At(sx, sy);
-            ++samples;
-            inHue += HueDistance(Hue(c), Hue(tone)) < 10;
-            // Brighter than the tone: under a spotlight. It must keep the tone's hue and
-            // saturation: no washing out to white or grey. (The tie's light ink mixes into
-            // brighter pixels of its own; its pools are judged in the close-ups.)
-            if (tone != kTied && std::max({c[0], c[1], c[2]}) > std::max({tone[0], tone[1], tone[2]}) + 12)
-            {
-                ++lit;
-                EXPECT_LT(HueDistance(Hue(c), Hue(tone)), 8) << "lit pixel " << c[0] << "," << c[1] << "," << c[2];
-                EXPECT_GT(Saturation(c), Saturation(tone) - 0.08) << "lit pixel " << c[0] << "," << c[1] << "," << c[2];
+                ADD_FAILURE() << g.name << " outside the picture above the bar";
+                break;
             }
         }
-        EXPECT_EQ(offScreen, 0) << "parts of the state outside the overview";
-        ASSERT_GT(samples, 0);
-        // States a few pixels across are mostly outline and name from this height.
-        long left = 100000, right = -100000, bottom = 100000, top = -100000;
-        for (auto [x, y] : g.points)
-            left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y), top = std::max(top, y);
-        const double pixelsPerUnit = size.height / 2.0 / (1500 * std::tan(M_PI / 8));
-        if (std::min(right - left, top - bottom) * pixelsPerUnit >= 25)
-        {
-            EXPECT_GE(inHue, samples * 8 / 10) << "state not in its colour";
-        }
-    }
-    EXPECT_GT(lit, 0) << "no sample under a spotlight: the lighting rule was not seen";
+
+    // The map as drawn: everything not black above the bar.
+    const SPictureRect map = BoxOf(picture, {0, 0, double(size.width), bar.top},
+                                   [](const uint8_t* pixel) { return Brightness(pixel) > 40; });
+    const double fill = std::max(map.Width() / size.width, map.Height() / size.height);
+    std::printf("overview at %dx%d: the map spans %.1f%% of the width and %.1f%% of the height (fill %.1f%%); "
+                "%.0f px free left, %.0f right, %.0f above, %.0f below, above the bar\n",
+                size.width, size.height, 100 * map.Width() / size.width, 100 * map.Height() / size.height, 100 * fill,
+                map.left, size.width - map.right, map.top, bar.top - map.bottom);
+    if (size.width < 640)
+        return; // a preview pane: its bar takes a larger part
+    EXPECT_GE(fill, 0.80);
+    EXPECT_LE(fill, 0.90);
+    EXPECT_NEAR(map.left, size.width - map.right, 0.02 * size.width) << "not centred across";
+    EXPECT_NEAR(map.top, bar.top - map.bottom, 0.02 * size.height) << "not centred above the bar";
 }
 
-// A close-up of each state from 350 units shows the state whole in its colour. At 1920x1080,
-// with the spotlights off, also: every state in its tone (the pale tone of the tally bar for a narrow lead), its
-// name at 3:1 or more against its fill, and the tie apart from both sides for three kinds
-// of eyes.
-TEST_P(MapViews, CloseUpsShowTheStateWholeWithAReadableName)
+// The close-ups of the smallest states, of an inset and of two large states: when the camera
+// has arrived, the state is marked (its white outline) at 30% to 75% of the picture, clear of
+// the panel and the bar, and every other state in the picture is dimmed.
+TEST_P(MapViews, CloseUpsShowTheirStateMarkedAndLargeEnough)
 {
     const SSize size = GetParam();
-    double worstContrast = 1e9;
-    std::string worstState;
-    std::map<std::string, Rgb> medians;
-    // The states' own colours, without the spotlights' passing highlights (the overview
-    // judges those).
-    CMapTestAccess::ShowLights(m_map, false);
-    for (const auto& g : s_docs.geometry)
+    for (const char* name : {"District of Columbia", "Rhode Island", "Hawaii", "Michigan", "Texas"})
     {
-        SCOPED_TRACE(g.name);
-        const bool shown = g.name == "Florida" || g.name == "Hawaii" || g.name == "Michigan" || g.name == "Texas";
-        if (size.width != 1920 && !shown)
-            continue;
-        const auto centre = support::Centre(g);
-        CMapTestAccess::PlaceCamera(m_map, centre.first, centre.second, 350);
-        CPicture picture = Shoot(shown ? ("close-up-" + support::Stem(g.name)).c_str() : nullptr);
-        const SCamera camera{double(centre.first), double(centre.second), 350, size.width, size.height};
+        SCOPED_TRACE(name);
+        const int index = IndexOf(name);
+        CMapTestAccess::ShowState(m_map, index);
+        Advance(4.2);
+        CPicture picture = Shoot("close-up-" + support::Stem(name));
+        const SPictureRect panel = CMapTestAccess::OverlayRect(m_map, "StatePanel");
+        const SPictureRect bar = CMapTestAccess::OverlayRect(m_map, "TallyBar");
 
-        // The state whole and in its colour: nearly all inside points show a colour of the
-        // state's hue.
-        const Rgb tone = Tone(g.name);
-        int inHue = 0, total = 0;
-        std::vector<Rgb> samples;
-        for (auto [x, y] : InsidePoints(g))
+        // The mark: white, outside the overlay (whose captions may be white too).
+        auto white = [](const uint8_t* p) { return p[0] > 240 && p[1] > 240 && p[2] > 240; };
+        SPictureRect mark = BoxOf(picture, {panel.right, 0, double(size.width), bar.top}, white);
+        const SPictureRect left = BoxOf(picture, {0, panel.bottom, panel.right, bar.top}, white);
+        ASSERT_GT(mark.Width(), 0) << "no mark";
+        if (left.Width() > 0)
+            mark = {std::min(mark.left, left.left), std::min(mark.top, left.top), std::max(mark.right, left.right),
+                    std::max(mark.bottom, left.bottom)};
+        const double share = std::max(mark.Width() / size.width, mark.Height() / size.height);
+        std::printf("close-up of %s at %dx%d: the state spans %.1f%% of the width and %.1f%% of the height "
+                    "(share %.1f%%), camera %.0f units up\n",
+                    name, size.width, size.height, 100 * mark.Width() / size.width, 100 * mark.Height() / size.height,
+                    100 * share, Camera().height);
+        EXPECT_GE(share, 0.30);
+        EXPECT_LE(share, 0.75);
+        EXPECT_FALSE(Overlap(mark, panel)) << "the panel covers the state";
+        EXPECT_FALSE(Overlap(mark, bar)) << "the bar covers the state";
+
+        // The others dimmed: each state's typical pixel at most 60% as bright as its colour.
+        const SCamera camera = Camera();
+        int others = 0, dimmed = 0;
+        for (const auto& g : s_docs.geometry)
         {
-            auto [sx, sy] = camera.Project(x, y);
-            ASSERT_TRUE(picture.Has(sx, sy)) << "part of the state outside its close-up";
-            ++total;
-            samples.push_back(picture.At(sx, sy));
-            inHue += HueDistance(Hue(samples.back()), Hue(tone)) < 10;
-        }
-        EXPECT_GE(inHue, total * 8 / 10) << "state not in its colour";
-
-        if (size.width != 1920 || g.name == "District of Columbia")
-            continue;
-        // Its tone, or (under a spotlight) the tone brightened within its hue.
-        const Rgb m = medians[g.name] = Median(samples);
-        const bool brightened = std::max({m[0], m[1], m[2]}) > std::max({tone[0], tone[1], tone[2]}) &&
-                                HueDistance(Hue(m), Hue(tone)) < 5 && std::fabs(Saturation(m) - Saturation(tone)) < 0.06;
-        EXPECT_TRUE(support::DeltaE2000(m, tone) < 6 || brightened)
-            << "drawn " << m[0] << "," << m[1] << "," << m[2] << ", its tone " << tone[0] << "," << tone[1] << "," << tone[2];
-        // The name: texels of solid ink (a whole 3x3 block) against texels of plain fill, as
-        // drawn on the screen.
-        STexture texture;
-        ASSERT_TRUE(texture.Load(g));
-        std::vector<Rgb> ink, fill;
-        const int w = int(texture.image.getWidth()), h = int(texture.image.getHeight());
-        for (int v = 1; v < h - 1; v += 2)
-            for (int u = 1; u < w - 1; u += 2)
+            if (g.name == name)
+                continue;
+            std::vector<int> samples;
+            for (auto [x, y] : InsidePoints(g))
             {
-                const int value = texture.Value(u, v);
-                if (value > 16 && value != 255)
-                    continue;
-                // Fill away from lines and letters: the four neighbours plain fill too.
-                bool solid = true;
-                for (auto [du, dv] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
-                    solid = solid && (value <= 16 || texture.Value(u + du, v + dv) == 255);
-                if (!solid)
-                    continue;
-                auto [x, y] = texture.MapPoint(u + 0.5, v + 0.5);
                 auto [sx, sy] = camera.Project(x, y);
-                if (picture.Has(sx, sy))
-                    (value ? fill : ink).push_back(picture.At(sx, sy));
+                const SPictureRect at{sx, sy, sx + 1, sy + 1};
+                if (picture.Has(sx, sy) && !Overlap(at, panel) && !Overlap(at, bar))
+                    samples.push_back(Brightness(picture.At(int(sx), int(sy))));
             }
-        ASSERT_FALSE(ink.empty()) << "no name drawn";
-        ASSERT_FALSE(fill.empty());
-        const double contrast = support::ContrastRatio(Median(ink), Median(fill));
-        if (contrast < worstContrast)
-        {
-            worstContrast = contrast;
-            worstState = g.name;
+            if (samples.size() < 5)
+                continue;
+            std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
+            int democrat = 0, republican = 0;
+            for (const auto& state : s_docs.poll)
+                if (state.attributes.at("name") == g.name)
+                {
+                    democrat = std::atoi(state.attributes.at("democrat").c_str());
+                    republican = std::atoi(state.attributes.at("republican").c_str());
+                }
+            const SRgb fill = LookOf(CategoryOf(democrat, republican)).fill;
+            ++others;
+            dimmed += samples[samples.size() / 2] <= 0.6 * 255 * (fill.r + fill.g + fill.b);
         }
-        EXPECT_GE(contrast, 3.0) << "name against fill";
-    }
-    if (size.width != 1920)
-        return;
-    std::printf("lowest contrast of a name against its fill: %.2f:1 (%s)\n", worstContrast, worstState.c_str());
+        EXPECT_EQ(dimmed, others) << "states around the marked one not dimmed";
 
-    // The tie against both sides, as drawn, for three kinds of eyes; the narrow tones against
-    // the tally bar's pale segments.
-    const Rgb tied = medians["Missouri"], red = medians["Texas"], blue = medians["California"];
-    for (EVision vision : {EVision::Normal, EVision::Protanopia, EVision::Deuteranopia})
-    {
-        const double toRed = support::DeltaE2000(support::Simulate(tied, vision), support::Simulate(red, vision));
-        const double toBlue = support::DeltaE2000(support::Simulate(tied, vision), support::Simulate(blue, vision));
-        std::printf("tied Missouri against red Texas %.1f and blue California %.1f (CIEDE2000, %s)\n", toRed, toBlue,
-                    vision == EVision::Normal ? "normal vision" : vision == EVision::Protanopia ? "protanopia"
-                                                                                               : "deuteranopia");
-        EXPECT_GE(toRed, 20);
-        EXPECT_GE(toBlue, 20);
-    }
-    Ogre::Image bar;
-    for (auto [name, segment] : {std::pair<const char*, const char*>{"Pennsylvania", "VotescapeBarelyRepublican.png"},
-                                 {"Minnesota", "VotescapeBarelyDemocrat.png"}})
-    {
-        LoadPng(support::MediaDir() + "/overlays/" + segment, bar);
-        const Ogre::ColourValue c = bar.getColourAt(bar.getWidth() / 2, bar.getHeight() / 2, 0);
-        const Rgb middle{c.r * 255, c.g * 255, c.b * 255};
-        const double difference = support::DeltaE2000(medians[name], middle);
-        std::printf("narrow %s against the bar's %s: %.1f\n", name, segment, difference);
-        EXPECT_LT(difference, 8) << name;
+        CMapTestAccess::ReturnToOverview(m_map);
+        Advance(4.2);
     }
 }
 
 // The states fall away around Texas: pictures a moment apart differ, with states drawn in both.
 TEST_P(MapViews, ScatteredStatesAreSeenInFlight)
 {
-    const auto& texas = State("Texas");
-    const auto centre = support::Centre(texas);
+    const int texas = IndexOf("Texas");
+    CMapTestAccess::ShowState(m_map, texas);
+    Advance(4.2);
+    int cx = 0, cy = 0;
     auto& entities = CMapTestAccess::Entities(m_map);
-    CMapTestAccess::PlaceCamera(m_map, centre.first, centre.second, 450);
-    for (auto& entity : entities)
-    {
-        Simple::CRefPtr<IStateData> state;
-        entity->GetStateData(state.Receive());
-        std::string name;
-        state->GetName(name);
-        if (name != "Texas")
-            entity->FlyAway(centre.first, centre.second);
-    }
+    entities[texas]->GetCenterX(&cx);
+    entities[texas]->GetCenterY(&cy);
+    for (size_t i = 0; i < entities.size(); ++i)
+        if (int(i) != texas)
+            entities[i]->FlyAway(cx, cy);
     Advance(0.6);
     CPicture before = Shoot("scatter");
     Advance(0.3);
-    CPicture after = Shoot(nullptr);
+    CPicture after = Shoot("");
     size_t changed = 0, coloured = 0;
     for (size_t i = 0; i < before.Pixels().size(); i += 4)
     {

@@ -142,8 +142,8 @@ TEST_F(MapTest, AStateWhoseEntityFailsIsLoggedLeftOutAndStillCounted)
     // The failed states left nothing attached: only the fine one is drawn.
     int attached = 0;
     for (const auto& object : SceneManager(Map())->getMovableObjects("ManualObject"))
-        attached += object.second->isAttached();
-    EXPECT_EQ(attached, 1);
+        attached += object.second->isAttached() && object.first.rfind("Fine::", 0) != 0;
+    EXPECT_EQ(attached, 0);
 }
 
 TEST_F(MapTest, EachStateIsDrawnWithTheMaterialOfItsLeaderAtItsCentre)
@@ -180,10 +180,19 @@ TEST_F(MapTest, EachStateIsDrawnWithTheMaterialOfItsLeaderAtItsCentre)
         EXPECT_EQ(node->getPosition(), Ogre::Vector3(cx, cy, 0));
         EXPECT_EQ(node->getParentSceneNode(), SceneManager(Map())->getRootSceneNode());
 
-        ASSERT_EQ(node->numAttachedObjects(), 1);
+        // The polygon first; its outline and mark after it, and its name where the texture
+        // points map the state onto the picture with one scale (here: the squares).
+        const bool named = s.right - s.left == s.top - s.bottom;
+        ASSERT_EQ(node->numAttachedObjects(), named ? 4 : 3);
         auto* mesh = dynamic_cast<Ogre::ManualObject*>(node->getAttachedObject(0));
         ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(mesh->getName().substr(0, s.name.size() + 2), s.name + "::"); // spaces kept
+        for (const char* part : {"::outline", "::mark"})
+            EXPECT_EQ(node->getAttachedObject(mesh->getName() + part)->getName(), mesh->getName() + part);
+        if (named)
+        {
+            EXPECT_EQ(node->getAttachedObject(mesh->getName() + "::label")->getBoundingBox(), mesh->getBoundingBox());
+        }
         ASSERT_EQ(mesh->getSections().size(), 1u);
         Ogre::ManualObject::ManualObjectSection* section = mesh->getSections()[0];
         EXPECT_EQ(section->getMaterialName(), cases[i].material);
@@ -319,17 +328,24 @@ TEST_F(MapTest, KansasAnchorsTheCameraWithTheIntroFlight)
     Ogre::SceneNode* kansasNode = nullptr;
     CMapTestAccess::Entities(Map())[1]->GetSceneNode(&kansasNode);
     EXPECT_EQ(home, kansasNode);
-    EXPECT_EQ(CMapTestAccess::CameraNode(Map())->getPosition(), Ogre::Vector3(4200, 3150, 6000));
+    // The described intro over the overview framed for the picture, scaled with it.
+    const SCameraPlace view = FrameOverview(CMapTestAccess::MapBox(Map()), CMapTestAccess::Picture(Map(), false));
+    const float x = view.x, y = view.y, k = view.height / 1500;
+    EXPECT_TRUE(CMapTestAccess::CameraNode(Map())->getPosition().positionEquals(Ogre::Vector3(x, y, 6000 * k), 0.01f));
 
     std::vector<SKey> keys = Keys(CMapTestAccess::CameraTrack(Map()));
-    const SKey expected[] = {
-        {0, 4200, 3150, 3500}, {1, 4200, 3250, 3000}, {2, 4200, 3150, 2500}, {3, 4200, 3050, 1800}, {4, 4200, 3150, 1500}};
+    const SKey expected[] = {{0, x, y, 3500 * k},
+                             {1, x, y + 100 * k, 3000 * k},
+                             {2, x, y, 2500 * k},
+                             {3, x, y - 100 * k, 1800 * k},
+                             {4, x, y, float(view.height)}};
     ASSERT_EQ(keys.size(), std::size(expected));
     for (size_t i = 0; i < keys.size(); ++i)
     {
         EXPECT_EQ(keys[i].time, expected[i].time);
-        EXPECT_EQ(Ogre::Vector3(keys[i].x, keys[i].y, keys[i].z),
-                  Ogre::Vector3(expected[i].x, expected[i].y, expected[i].z));
+        EXPECT_TRUE(Ogre::Vector3(keys[i].x, keys[i].y, keys[i].z)
+                        .positionEquals(Ogre::Vector3(expected[i].x, expected[i].y, expected[i].z), 0.01f))
+            << "key " << i;
     }
     EXPECT_TRUE(CMapTestAccess::CameraState(Map())->getEnabled());
     EXPECT_FALSE(CMapTestAccess::CameraState(Map())->getLoop());

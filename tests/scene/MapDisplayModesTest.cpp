@@ -25,8 +25,28 @@ void ExpectKeys(const std::vector<SKey>& keys, const std::vector<Ogre::Vector3>&
     for (size_t i = 0; i < keys.size(); ++i)
     {
         EXPECT_EQ(keys[i].time, (float)i);
-        EXPECT_EQ(Ogre::Vector3(keys[i].x, keys[i].y, keys[i].z), expected[i]) << "key " << i;
+        EXPECT_TRUE(Ogre::Vector3(keys[i].x, keys[i].y, keys[i].z).positionEquals(expected[i], 0.01f))
+            << "key " << i << ": " << Ogre::Vector3(keys[i].x, keys[i].y, keys[i].z) << ", expected " << expected[i];
     }
+}
+
+// The flight from the overview down to the state, framed for the map's picture: the described
+// keys over the framed overview, and the close-up keys centring the state in the part of the
+// picture the panel and the bar leave free.
+std::vector<Ogre::Vector3> FlightDown(IMap* map, const SStateFixture& state)
+{
+    const SCameraPlace home = FrameOverview(CMapTestAccess::MapBox(map), CMapTestAccess::Picture(map, false));
+    const SPicture picture = CMapTestAccess::Picture(map, true);
+    const SMapBox box{double(state.left), double(state.bottom), double(state.right), double(state.top)};
+    double heights[5];
+    FlightHeights(home.height, FrameCloseUp(box, picture).height, heights);
+    std::vector<Ogre::Vector3> keys{Ogre::Vector3(home.x, home.y, heights[0]), Ogre::Vector3(home.x, home.y, heights[1])};
+    for (int key = 2; key < 5; ++key)
+    {
+        const SCameraPlace place = CentreInFreePart(box, heights[key], picture);
+        keys.emplace_back(place.x, place.y, place.height);
+    }
+    return keys;
 }
 
 // Keys 1 and 2 of a state flight wander 0 to 399 units from the centre.
@@ -72,6 +92,7 @@ TEST_F(DisplayModeTest, TheCameraVisitsAStateTheOthersFallAwayAndReturnThenItFli
     Complete(Map(), data.Get());
     const Ogre::Vector3 centres[] = {{4200, 3150, 0}, {6100, 4050, 0}, {8050, 6050, 0}};
     const char* names[] = {"Kansas", "Ohio", "Maine"};
+    const SStateFixture* fixtures[] = {&kKansas, &kOhio, &kMaine};
 
     FrameAt(6000);
     EXPECT_EQ(Mode(), 1) << "no change at exactly 6000 ms";
@@ -85,7 +106,8 @@ TEST_F(DisplayModeTest, TheCameraVisitsAStateTheOthersFallAwayAndReturnThenItFli
     ASSERT_LT(focus, 3);
     const Ogre::Vector3 s = centres[focus];
     EXPECT_EQ(CMapTestAccess::FocusNode(Map())->getPosition(), s);
-    ExpectKeys(CameraKeys(), {{4200, 3150, 1500}, {4200, 3150, 1000}, {s.x, s.y, 450}, {s.x, s.y, 400}, {s.x, s.y, 350}});
+    const std::vector<Ogre::Vector3> down = FlightDown(Map(), *fixtures[focus]);
+    ExpectKeys(CameraKeys(), down);
     EXPECT_TRUE(CMapTestAccess::CameraState(Map())->getEnabled());
     EXPECT_FALSE(CMapTestAccess::CameraState(Map())->getLoop());
     EXPECT_TRUE(PanelVisible());
@@ -153,13 +175,12 @@ TEST_F(DisplayModeTest, TheCameraVisitsAStateTheOthersFallAwayAndReturnThenItFli
     // Mode 2: up and back over Kansas, panel hidden, nothing focused.
     FrameAt(24004);
     ASSERT_EQ(Mode(), 2);
-    ExpectKeys(CameraKeys(),
-               {{s.x, s.y, 350}, {s.x, s.y, 400}, {s.x, s.y, 450}, {4200, 3150, 1000}, {4200, 3150, 1500}});
+    ExpectKeys(CameraKeys(), {down[4], down[3], down[2], down[1], down[0]});
     EXPECT_FALSE(PanelVisible());
     EXPECT_EQ(CMapTestAccess::FocusIndex(Map()), -1);
     EXPECT_EQ(CMapTestAccess::FocusNode(Map()), nullptr);
     FrameAt(30004);
-    EXPECT_EQ(CMapTestAccess::CameraNode(Map())->getPosition(), Ogre::Vector3(4200, 3150, 1500));
+    EXPECT_TRUE(CMapTestAccess::CameraNode(Map())->getPosition().positionEquals(down[0], 0.01f));
 
     // Mode 1 never comes back.
     FrameAt(30005);
@@ -304,8 +325,8 @@ TEST_F(DisplayModeTest, StatesArrivingAfterAnEmptyCloseUpAllFlyBackFromTheirPlac
     // The flight home has no focused state to start from: the camera stays over Kansas.
     FrameAt(24004);
     ASSERT_EQ(Mode(), 2);
-    EXPECT_EQ(CameraKeys().size(), 5u); // still the intro's
-    EXPECT_EQ(CameraKeys()[0].z, 3500);
+    EXPECT_EQ(CameraKeys().size(), 5u); // still the intro's, framed as its last key
+    EXPECT_FLOAT_EQ(CameraKeys()[0].z, 3500 * CameraKeys()[4].z / 1500);
 }
 
 TEST_F(MapTest, TheStatePanelShowsTheStateAndBothSides)

@@ -67,18 +67,13 @@ int AddLightingSchemes(const std::string& referenceFolder)
         reference->setSchemeName(kReferenceScheme);
         // Dropped first: a program set over another takes over its parameters of the same
         // names, bindings and all (the shipped lightPosition is in object space). The
-        // reference programs' default parameters bind what they need.
+        // reference programs' default parameters bind what they need, the state's colours
+        // among them.
         Ogre::Pass* pass = reference->getPass(0);
-        const Ogre::GpuProgramParametersSharedPtr colours = shipped->getPass(0)->getFragmentProgramParameters();
         pass->setVertexProgram("");
         pass->setFragmentProgram("");
         pass->setVertexProgram("VotescapeStateReferenceVP");
         pass->setFragmentProgram("VotescapeStateReferenceFP");
-        // The material's own colours, which no automatic binding hands over.
-        const Ogre::GpuProgramParametersSharedPtr params = pass->getFragmentProgramParameters();
-        for (const char* name : {"fillColour", "paleColour", "inkColour"})
-            if (const Ogre::GpuConstantDefinition* from = colours->_findNamedConstantDefinition(name))
-                params->setNamedConstant(name, colours->getFloatPointer(from->physicalIndex), 1, 4);
 
         // A material already in use loads its new techniques with it.
         material->reload();

@@ -70,6 +70,27 @@ public:
         m.m_cameraAnimState->setEnabled(false);
         m.m_cameraNode->setPosition(Ogre::Real(x), Ogre::Real(y), Ogre::Real(height));
     }
+    // The close-up of the state at index, as the display modes show a state they chose.
+    static void ShowState(IMap* map, int index)
+    {
+        CMap& m = Of(map);
+        m.m_displayMode = 3;
+        m.m_focusIndex = index;
+        m.ShowState(m.m_stateEntities[index].Get());
+    }
+    // The flight back to the overview, as the display modes start it.
+    static void ReturnToOverview(IMap* map)
+    {
+        CMap& m = Of(map);
+        m.m_displayMode = 2;
+        m.ReturnToOverview();
+    }
+    static SPicture Picture(IMap* map, bool closeUp) { return Of(map).Picture(closeUp); }
+    static SPictureRect OverlayRect(IMap* map, const char* element)
+    {
+        return Of(map).m_overlayLayout.DrawnRect(element);
+    }
+    static SMapBox MapBox(IMap* map) { return Of(map).m_mapBox; }
     static void ShowLights(IMap* map, bool show)
     {
         for (Ogre::Light* light : Of(map).m_lights)

@@ -1,8 +1,8 @@
 // Generates the map resources of Votescape from the Census state boundaries in us-atlas:
 //   media/data/VotescapePoint.xml   geometry document (points, triangles, texture points)
 //   media/data/Votescape.xml        poll document (2024 results, see results2024.mjs)
-//   media/textures/states/*.png     one light grey texture per state
-//   media/materials/states.material the Red/Purple/Blue materials of every state
+//   media/textures/states/*.png     one grey texture per state: its name's picture
+//   media/materials/states.material the Red/Purple/Blue materials and the label of every state
 // Run: npm ci && node generate.mjs   (from tools/mapgen)
 import fs from 'node:fs';
 import path from 'node:path';
@@ -11,7 +11,6 @@ import { createRequire } from 'node:module';
 import * as topojson from 'topojson-client';
 import earcut from 'earcut';
 import { PNG } from 'pngjs';
-import { geoAlbersUsa } from 'd3-geo';
 import { capHeightPerSize, textWidth, renderText } from './lettering.mjs';
 import { ELECTION, source, RESULTS } from './results2024.mjs';
 
@@ -23,56 +22,47 @@ const ROOT = path.resolve(HERE, '..', '..');
 const MEDIA = path.join(ROOT, 'media');
 
 // The camera the map is made for: 45 degrees of vertical field of view, an overview from
-// 1500 units above the home state and close-ups from 350 to 450 units.
+// 1500 units over the home state and close-ups ending 350 units over their state (the scene
+// frames both for the picture it draws: scene/Framing).
 const FOV_HALF_TAN = Math.tan(Math.PI / 8);
 const OVERVIEW_HEIGHT = 1500;
 const CLOSE_UP_HEIGHT = 350;
-// Map units: the scale is the largest at which the overview from any state's centre shows the
-// whole map, Alaska and Hawaii included, on a 4:3 screen (wider screens show more), with this
-// share of the picture's half-width and half-height left free at the edges. y grows northwards;
-// the map starts MAP_PAD units from the origin.
-const OVERVIEW_MARGIN = 0.06;
+// Map units: the map's height, insets included, is this share of what the overview from 1500
+// units sees, so that the overview the scene frames on a 16:9 screen (the map at 85% of the
+// picture's height, shrunk to fit above the tally bar) is about that high. y grows
+// northwards; the map starts MAP_PAD units from the origin.
+const OVERVIEW_HEIGHT_SHARE = 0.83;
 const MAP_PAD = 8;
+// A close-up shows its state at this share of the picture (the larger of its shares of the
+// width and the height; a 16:9 screen here): from 350 units where that lies in the range, else
+// from the height that gives its nearer end, as the scene does.
+const CLOSE_UP_LEAST = 0.40;
+const CLOSE_UP_MOST = 0.70;
+const WIDE = 16 / 9;
 // Outlines are simplified to within this many map units before they are rounded to whole
 // units (shared borders once, so neighbours keep one border): removing points a close-up
 // cannot show leaves longer straight edges instead of a staircase of unit steps.
 const SIMPLIFY_TOLERANCE = 0.35;
 // Spacing of the interior lattice and the longest outline edge, in map units. Keeps
 // every triangle short-edged (cheap for software rasterisers).
-const SPACING = Number(process.env.MAPGEN_SPACING || 12);
+const SPACING = Number(process.env.MAPGEN_SPACING || 24);
 // Islands smaller than this many square map units (a unit is several kilometres a side)
 // are left out.
 const MIN_RING_AREA = 1.5;
-// Textures: one density (texels per map unit) for every state, so that every close-up is
-// equally sharp: the highest up to one texel per screen pixel of a close-up from 350 units at
-// 1920x1080 (TEX_DENSITY_MAX) that keeps all state textures, with their mipmaps, within
-// TEX_BUDGET bytes once loaded (one byte a texel). A state whose long side would have fewer
-// than TEX_SMALL texels gets that many (up to TEX_SMALL_DENSITY_MAX a unit), so small states
-// are sharp at little cost; no side exceeds TEX_MAX. A margin keeps the outline off the edge.
-const TEX_BUDGET = Number(process.env.MAPGEN_TEXTURE_BUDGET || 16 * 1024 * 1024);
-const TEX_DENSITY_MAX = 1080 / (2 * CLOSE_UP_HEIGHT * FOV_HALF_TAN);
-const TEX_SMALL = 256;
-const TEX_SMALL_DENSITY_MAX = 32;
-const TEX_MAX = 2048;
-const TEX_PAD = 3;
-// Half the width in map units of the line along the outline: each state draws its own half,
-// so neighbours together draw one line on their shared border. Width of the graticule's lines.
-const LINE_HALF_WIDTH = 0.3;
-const GRID_WIDTH = 0.2;
-// Name sizes: capital heights in map units, from NAME_CAP_MIN up in steps of 15%, at most
-// NAME_CAP_MAX (about 40 pixels of a close-up at 1920x1080), and no wider than NAME_MAX_WIDTH.
-const NAME_CAP_MIN = 1.6;
-const NAME_CAP_MAX = 11;
-const NAME_MAX_WIDTH = 220;
-// Half the map a close-up shows around a state's centre on a 4:3 screen, less a margin.
-const CLOSE_UP_HALF_WIDTH = 185;
-const CLOSE_UP_HALF_HEIGHT = 130;
-// Labels shorter than the name, where the name would be too small to read.
-// The smallest states carry their postal abbreviation, as printed maps do.
-const LABELS = { 'District of Columbia': 'DC', 'Rhode Island': 'RI', Delaware: 'DE' };
-
-// The projection us-atlas used for its pre-projected file, for the graticule.
-const albers = geoAlbersUsa().scale(1300).translate([487.5, 305]);
+// Labels: the state's name in capitals of DejaVu Sans Bold, as large as fits inside the state
+// clear of its edge, no larger than LABEL_CAP_SHARE of the height its close-up shows nor than
+// LABEL_CAP_MOST units (names of one size across the overview, where they fit). The
+// state's texture is the name's picture alone (white paper, black letters), its capitals
+// LABEL_CAP_TEXELS high, with LABEL_PAD texels of paper around; the texture points map the
+// state onto it, so the scene finds the name's place and size from them. Places are sought
+// on a raster of PLACE_TEXELS along the state's longer side.
+const LABEL_CAP_TEXELS = 64;
+const LABEL_PAD = 4;
+const LABEL_CAP_SHARE = 0.05;
+const LABEL_CAP_MOST = 18;
+const PLACE_TEXELS = 320;
+// The District is named as people write it.
+const LABELS = { 'District of Columbia': 'DC' };
 
 function readTopology() {
   const file = require.resolve('us-atlas/states-albers-10m.json');
@@ -304,39 +294,116 @@ function extent(points) {
   return { left, right, bottom, top, w: right - left, h: top - bottom };
 }
 
-function textureLayout(points, density) {
+// The share of the picture's height a close-up shows of the map around a state of w x h units
+// (scene/Framing, without the overlay's part of the picture).
+function closeUpViewHeight(w, h) {
+  const viewAt = (height) => 2 * height * FOV_HALF_TAN;
+  const share = Math.max(h / viewAt(CLOSE_UP_HEIGHT), w / (viewAt(CLOSE_UP_HEIGHT) * WIDE));
+  let height = CLOSE_UP_HEIGHT;
+  if (share < CLOSE_UP_LEAST) height *= share / CLOSE_UP_LEAST;
+  else if (share > CLOSE_UP_MOST) height *= share / CLOSE_UP_MOST;
+  return viewAt(height);
+}
+
+// The raster a state's label is placed on.
+function placementLayout(points) {
   const { left, top, w, h } = extent(points);
-  const long = Math.max(w, h, 1);
-  const k = Math.min(TEX_SMALL_DENSITY_MAX, (TEX_MAX - 2 * TEX_PAD) / long,
-    Math.max(density, (TEX_SMALL - 2 * TEX_PAD) / long));
-  const roundUp4 = (v) => Math.min(TEX_MAX, Math.max(16, Math.ceil(v / 4) * 4));
+  const k = PLACE_TEXELS / Math.max(w, h, 1), pad = 3;
   return {
-    left, top, k,
-    width: roundUp4(w * k + 2 * TEX_PAD),
-    height: roundUp4(h * k + 2 * TEX_PAD),
-    toPixel: (x, y) => [TEX_PAD + (x - left) * k, TEX_PAD + (top - y) * k],
+    left, top, k, pad,
+    width: Math.ceil(w * k) + 2 * pad,
+    height: Math.ceil(h * k) + 2 * pad,
+    toPixel: (x, y) => [pad + (x - left) * k, pad + (top - y) * k],
   };
 }
 
-// Bytes a texture takes once loaded: one byte a texel, every mipmap level.
-function textureBytes(layout) {
-  let bytes = 0;
-  for (let w = layout.width, h = layout.height; ; w = Math.max(1, w >> 1), h = Math.max(1, h >> 1)) {
-    bytes += w * h;
-    if (w === 1 && h === 1) return bytes;
-  }
+const LABEL_GAP_TEXELS = Math.round(LABEL_CAP_TEXELS * 0.45);
+
+// A label's lines at capitals of cap pixels: the width of the widest and the height of all.
+function labelSize(lines, cap) {
+  const size = cap / capHeightPerSize();
+  const gap = cap * LABEL_GAP_TEXELS / LABEL_CAP_TEXELS;
+  return [Math.max(...lines.map((t) => textWidth(t, size))), lines.length * cap + (lines.length - 1) * gap];
 }
 
-// The highest density whose textures fit the budget (bisection, so the same every run).
-function chooseDensity(states) {
-  const total = (d) => states.reduce((sum, s) => sum + textureBytes(textureLayout(s.points, d)), 0);
-  let lo = 0.05, hi = TEX_DENSITY_MAX;
-  if (total(hi) <= TEX_BUDGET) return hi;
-  for (let i = 0; i < 40; ++i) {
-    const mid = (lo + hi) / 2;
-    if (total(mid) <= TEX_BUDGET) lo = mid; else hi = mid;
+// Where the state's label goes: its lines, the height of its capitals and the top left corner
+// of its lettering, in map units; the largest size that fits anywhere, then the place nearest
+// the middle of the state's box (where the camera looks). Null when nothing fits.
+function placeLabel(text, rings, points) {
+  const layout = placementLayout(points);
+  const { width, height, k } = layout;
+  const dist = distanceInside(rasterMask(rings, layout), width, height);
+  const { w, h } = extent(points);
+  const words = text.toUpperCase().split(' ');
+  const layouts = [[words.join(' ')]];
+  for (let cut = 1; cut < words.length; ++cut) layouts.push([words.slice(0, cut).join(' '), words.slice(cut).join(' ')]);
+  if (words.length >= 3) layouts.push(words);
+  const capMost = Math.min(LABEL_CAP_SHARE * closeUpViewHeight(w, h), LABEL_CAP_MOST);
+  for (let capUnits = capMost; capUnits * k >= 6; capUnits /= 1.15) {
+    const cap = capUnits * k;
+    // Summed-area table of the pixels too close to the outline for lettering.
+    const clearance = Math.max(2, 0.5 * cap);
+    const sat = new Int32Array((width + 1) * (height + 1));
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        const bad = dist[y * width + x] < clearance ? 1 : 0;
+        sat[(y + 1) * (width + 1) + x + 1] = bad + sat[y * (width + 1) + x + 1] + sat[(y + 1) * (width + 1) + x] - sat[y * (width + 1) + x];
+      }
+    }
+    const badIn = (x, y, bw, bh) => sat[(y + bh) * (width + 1) + x + bw] - sat[y * (width + 1) + x + bw] -
+      sat[(y + bh) * (width + 1) + x] + sat[y * (width + 1) + x];
+    let best = null;
+    for (const lines of layouts) {
+      const [textW, textH] = labelSize(lines, cap);
+      const bw = Math.ceil(textW), bh = Math.ceil(textH);
+      if (bw > width || bh > height) continue;
+      const stride = Math.max(1, Math.round(cap / 6));
+      for (let y = 0; y + bh <= height; y += stride) {
+        for (let x = 0; x + bw <= width; x += stride) {
+          if (badIn(x, y, bw, bh)) continue;
+          // A line fewer is worth moving a tenth of the state's size from the middle.
+          const score = Math.hypot(x + bw / 2 - width / 2, y + bh / 2 - height / 2) / Math.max(width, height) +
+            (lines.length - 1) * 0.1;
+          if (!best || score < best.score) best = { score, x, y, lines };
+        }
+      }
+    }
+    if (best) {
+      return {
+        lines: best.lines, capUnits,
+        left: layout.left + (best.x - layout.pad) / k,
+        top: layout.top - (best.y - layout.pad) / k,
+      };
+    }
   }
-  return lo;
+  return null;
+}
+
+// The label's picture: white paper, the lettering in black with capitals LABEL_CAP_TEXELS
+// high, LABEL_PAD texels from the edges; and the texture points of the state's points (the
+// lettering's top left corner in map units at texel LABEL_PAD, LABEL_PAD). A state without a
+// label gets a small blank picture.
+function renderLabel(label, points) {
+  const roundUp4 = (v) => Math.max(16, Math.ceil(v / 4) * 4);
+  if (!label) {
+    const png = new PNG({ width: 16, height: 16, colorType: 0, inputColorType: 0, bitDepth: 8 });
+    png.data = Buffer.alloc(16 * 16, 255);
+    return { width: 16, height: 16, tex: points.map(() => [0, 0]), png: PNG.sync.write(png, { colorType: 0, inputColorType: 0 }) };
+  }
+  const [textW, textH] = labelSize(label.lines, LABEL_CAP_TEXELS).map(Math.ceil);
+  const width = roundUp4(textW + 2 * LABEL_PAD), height = roundUp4(textH + 2 * LABEL_PAD);
+  const cover = renderText(label.lines, LABEL_CAP_TEXELS, LABEL_GAP_TEXELS, textW, textH);
+  const img = new Uint8Array(width * height).fill(255);
+  for (let y = 0; y < textH; ++y) {
+    for (let x = 0; x < textW; ++x) {
+      img[(y + LABEL_PAD) * width + x + LABEL_PAD] = Math.round(255 * (1 - cover[y * textW + x]));
+    }
+  }
+  const png = new PNG({ width, height, colorType: 0, inputColorType: 0, bitDepth: 8 });
+  png.data = Buffer.from(img);
+  const k = LABEL_CAP_TEXELS / label.capUnits;
+  const tex = points.map(([x, y]) => [Math.round(LABEL_PAD + (x - label.left) * k), Math.round(LABEL_PAD + (label.top - y) * k)]);
+  return { width, height, tex, png: PNG.sync.write(png, { colorType: 0, inputColorType: 0, deflateLevel: 9 }) };
 }
 
 // Inside mask of the rings (even-odd), sampled at pixel centres.
@@ -386,209 +453,27 @@ function distanceInside(mask, width, height) {
   return d;
 }
 
-// The 1 degree graticule, antialiased: each line deposits its width along its length.
-function drawGraticule(img, layout, value) {
-  const { width, height, k } = layout;
-  const cover = new Float32Array(width * height);
-  const lineWidth = Math.max(1, GRID_WIDTH * k);
-  const toPix = (lon, lat) => {
-    const p = albers([lon, lat]);
-    if (!p) return null;
-    const x = (p[0] - MAP.minx) * MAP.scale, y = (MAP.maxy - p[1]) * MAP.scale;
-    return layout.toPixel(x, y);
-  };
-  const deposit = (x, y, amount) => {
-    const x0 = Math.floor(x - 0.5), y0 = Math.floor(y - 0.5);
-    const fx = x - 0.5 - x0, fy = y - 0.5 - y0;
-    const add = (px, py, a) => { if (px >= 0 && py >= 0 && px < width && py < height) cover[py * width + px] += a; };
-    add(x0, y0, amount * (1 - fx) * (1 - fy));
-    add(x0 + 1, y0, amount * fx * (1 - fy));
-    add(x0, y0 + 1, amount * (1 - fx) * fy);
-    add(x0 + 1, y0 + 1, amount * fx * fy);
-  };
-  const line = (sample) => {
-    let prev = null;
-    for (let t = 0; t <= 1000; ++t) {
-      const p = sample(t / 1000);
-      if (p && prev && Math.hypot(p[0] - prev[0], p[1] - prev[1]) < 20 * k * MAP.scale) {
-        const len = Math.hypot(p[0] - prev[0], p[1] - prev[1]);
-        const steps = Math.ceil(len * 4);
-        for (let s = 0; s < steps; ++s) {
-          deposit(prev[0] + (p[0] - prev[0]) * (s + 0.5) / steps, prev[1] + (p[1] - prev[1]) * (s + 0.5) / steps, lineWidth * len / steps);
-        }
-      }
-      prev = p;
-    }
-  };
-  for (let lon = -180; lon <= -60; ++lon) line((t) => toPix(lon, 15 + t * 57));
-  for (let lat = 15; lat <= 72; ++lat) line((t) => toPix(-180 + t * 120, lat));
-  for (let i = 0; i < img.length; ++i) {
-    const a = Math.min(1, cover[i]);
-    if (a > 0) img[i] = Math.round(img[i] + (value - img[i]) * a);
-  }
-}
-
-// Places the name as large as fits wholly inside the state (and no wider than a close-up
-// shows), near the middle of the texture, which is where the camera looks at the state.
-// Sizes are capital heights in map units, each a step of 15% up from 5.
-function placeName(name, dist, layout) {
-  const { width, height, k } = layout;
-  const words = name.toUpperCase().split(' ');
-  const layouts = [[words.join(' ')]];
-  for (let cut = 1; cut < words.length; ++cut) layouts.push([words.slice(0, cut).join(' '), words.slice(cut).join(' ')]);
-  if (words.length >= 3) layouts.push(words);
-  // Summed-area table of pixels too close to the outline for text.
-  const clearance = Math.max(2, 0.8 * k);
-  const sat = new Int32Array((width + 1) * (height + 1));
-  for (let y = 0; y < height; ++y) {
-    for (let x = 0; x < width; ++x) {
-      const bad = dist[y * width + x] < clearance ? 1 : 0;
-      sat[(y + 1) * (width + 1) + x + 1] = bad + sat[y * (width + 1) + x + 1] + sat[(y + 1) * (width + 1) + x] - sat[y * (width + 1) + x];
-    }
-  }
-  const badIn = (x, y, w, h) => sat[(y + h) * (width + 1) + x + w] - sat[y * (width + 1) + x + w] - sat[(y + h) * (width + 1) + x] + sat[y * (width + 1) + x];
-  const cx = width / 2, cy = height / 2;
-  const perSize = capHeightPerSize();
-  let best = null;
-  for (let step = 30; step >= 0; --step) {
-    const capUnits = NAME_CAP_MIN * Math.pow(1.15, step);
-    if (capUnits > NAME_CAP_MAX) continue;
-    const cap = capUnits * k;
-    if (cap < 5) break; // too small to read even close up
-    for (const lines of layouts) {
-      const gap = Math.round(cap * 0.45);
-      const halo = Math.max(1, Math.round(cap * 0.08));
-      const textW = Math.max(...lines.map((t) => textWidth(t, cap / perSize)));
-      const bw = Math.ceil(textW) + 2 * halo + 2;
-      const bh = Math.ceil(lines.length * cap + (lines.length - 1) * gap) + 2 * halo + 2;
-      if (bw > width * 0.8 || bh > height || bw > NAME_MAX_WIDTH * k) continue;
-      const stride = Math.max(1, Math.round(cap / 6));
-      for (let y = 0; y + bh <= height; y += stride) {
-        for (let x = 0; x + bw <= width; x += stride) {
-          if (badIn(x, y, bw, bh)) continue;
-          // Every 15 units of height are worth moving a fifth of a close-up's width from the
-          // middle; a name that the close-up (4:3 or wider) would cut comes last.
-          const dx = Math.abs(x + bw / 2 - cx) / k, dy = Math.abs(y + bh / 2 - cy) / k;
-          const cut = dx + bw / 2 / k > CLOSE_UP_HALF_WIDTH || dy + bh / 2 / k > CLOSE_UP_HALF_HEIGHT;
-          const score = Math.hypot(dx, dy) / (NAME_MAX_WIDTH / 5) - capUnits / 3 + (lines.length - 1) * 0.3 +
-            (cut ? 1000 : 0);
-          if (!best || score < best.score) best = { score, x, y, bw, bh, lines, cap, gap, halo };
-        }
-      }
-    }
-  }
-  return best;
-}
-
-// The name in ink, on a halo of paper that keeps it readable over the graticule.
-function drawName(img, width, placement, ink, paper) {
-  const { x, y, bw, bh, lines, cap, gap, halo } = placement;
-  const inner = renderText(lines, cap, gap, bw - 2 * halo - 2, bh - 2 * halo - 2);
-  const iw = bw - 2 * halo - 2;
-  const at = (px, py) => (px < 0 || py < 0 || px >= iw || py >= bh - 2 * halo - 2 ? 0 : inner[py * iw + px]);
-  // Halo: the coverage spread by halo pixels (separable maximum).
-  const rows = new Float32Array(bw * bh);
-  for (let py = 0; py < bh; ++py) {
-    for (let px = 0; px < bw; ++px) {
-      let m = 0;
-      for (let d = -halo; d <= halo; ++d) m = Math.max(m, at(px + d - halo - 1, py - halo - 1));
-      rows[py * bw + px] = m;
-    }
-  }
-  for (let py = 0; py < bh; ++py) {
-    for (let px = 0; px < bw; ++px) {
-      let m = 0;
-      for (let d = -halo; d <= halo; ++d) {
-        const qy = py + d;
-        if (qy >= 0 && qy < bh) m = Math.max(m, rows[qy * bw + px]);
-      }
-      const i = (y + py) * width + x + px;
-      const c = at(px - halo - 1, py - halo - 1);
-      let v = img[i] + (paper - img[i]) * m;
-      v += (ink - v) * c;
-      img[i] = Math.round(v);
-    }
-  }
-}
-
-// The texture is a grey mask that the lighting program turns into colours: white is the
-// state's fill, black its ink (outline and name), greys a mix of the two.
-const PAPER = 255, GRID = 228, LINE = 40, INK = 0;
-
-function renderTexture(name, rings, layout) {
-  const { width, height, k } = layout;
-  const mask = rasterMask(rings, layout);
-  const dist = distanceInside(mask, width, height);
-  // Near the outline the chamfer distance is replaced by the exact one, for an even line.
-  const pixRings = rings.map((r) => r.map(([x, y]) => layout.toPixel(x, y)));
-  const near = Math.max(1, LINE_HALF_WIDTH * k) + 2;
-  const exact = new Float64Array(dist);
-  for (let py = 0; py < height; ++py) {
-    for (let px = 0; px < width; ++px) {
-      const i = py * width + px;
-      if (mask[i] && dist[i] < near) exact[i] = minDistToRings(pixRings, px + 0.5, py + 0.5, near + 1);
-    }
-  }
-  const img = new Uint8Array(width * height).fill(PAPER);
-  drawGraticule(img, layout, GRID);
-  // The outline: a line of LINE_HALF_WIDTH inside the state, antialiased over one texel, so
-  // that two neighbours make one line of twice that width on their border. Pixels outside
-  // take the line's value so that filtering at the mesh's edge does not lighten it. Tiny
-  // states (the District) get a line in proportion, or it would cover them.
-  const size = Math.min(width, height) / k;
-  const half = Math.max(1, Math.min(LINE_HALF_WIDTH, size * 0.04) * k);
-  for (let i = 0; i < img.length; ++i) {
-    const d = mask[i] ? exact[i] : 0;
-    const cover = Math.max(0, Math.min(1, half + 0.5 - d));
-    if (cover > 0) img[i] = Math.round(img[i] + (LINE - img[i]) * cover);
-  }
-  const placement = placeName(LABELS[name] || name, dist, layout);
-  if (placement) drawName(img, width, placement, INK, PAPER);
-  else console.warn(`${name}: no room for the name`);
-  const png = new PNG({ width, height, colorType: 0, inputColorType: 0, bitDepth: 8 });
-  png.data = Buffer.from(img);
-  return PNG.sync.write(png, { colorType: 0, inputColorType: 0, deflateLevel: 9 });
-}
-
 // ---------------------------------------------------------------- materials
 
-// The fills, in sRGB: the party colours of the tally bar, a clear lead in the deep tone and a
-// narrow one (under 8 points, the tally's rule) in the bar's pale tone; the lighting program
-// picks the tone by the state's `narrow` parameter. The tie is a deep plum: a purple between
-// the sides that stays at least 20 (CIEDE2000) from both also under protanopia and
-// deuteranopia, where a lighter purple turns into the blue. Ink (outline and name) is
-// near-black on the red and blue tones and light on the plum, for at least 3:1 contrast.
-export const PARTY_TONES = {
-  Red: { fill: [206, 59, 53], pale: [233, 148, 143], ink: [0, 0, 0] },
-  Purple: { fill: [115, 45, 95], pale: [115, 45, 95], ink: [246, 240, 232] },
-  Blue: { fill: [49, 106, 207], pale: [138, 177, 235], ink: [0, 0, 0] },
-};
+// The tally bar's tied segment (until the overlay takes its colours from the scene's palette).
+const TIED_BAR = [115, 45, 95];
 
 export function fileStem(name) {
   return name.replace(/ /g, '_');
 }
 
 function materialScript(names) {
-  const f = (v) => v.toFixed(3);
   const out = [];
-  out.push('// Generated by tools/mapgen/generate.mjs from state-base.material: the lighting');
-  out.push('// programs, the abstract VotescapeState material and, for every state, the materials');
-  out.push('// RedState<Name>, PurpleState<Name> and BlueState<Name> (spaces in <Name> as underscores).');
+  out.push('// Generated by tools/mapgen/generate.mjs from state-base.material: the programs, the');
+  out.push('// abstract materials and, for every state, its fill materials RedState<Name>, PurpleState<Name>');
+  out.push('// and BlueState<Name> and its label StateLabel<Name> with the texture <Name>.png (spaces in');
+  out.push('// <Name> as underscores). The colours come from the scene (scene/Palette).');
   out.push('');
   out.push(fs.readFileSync(path.join(HERE, 'state-base.material'), 'utf8').trimEnd());
   out.push('');
-  const colour = (rgb) => `"${rgb.map((v) => f(v / 255)).join(' ')} 1"`;
   for (const name of names) {
-    for (const [party, tone] of Object.entries(PARTY_TONES)) {
-      out.push(`material ${party}State${fileStem(name)} : VotescapeState`);
-      out.push('{');
-      out.push(`    set $fill ${colour(tone.fill)}`);
-      out.push(`    set $pale ${colour(tone.pale)}`);
-      out.push(`    set $ink ${colour(tone.ink)}`);
-      out.push(`    set $texture "${fileStem(name)}.png"`);
-      out.push('}');
-      out.push('');
-    }
+    for (const party of ['Red', 'Purple', 'Blue']) out.push(`material ${party}State${fileStem(name)} : VotescapeState`, '{', '}', '');
+    out.push(`material StateLabel${fileStem(name)} : VotescapeLabel`, '{', `    set $texture "${fileStem(name)}.png"`, '}', '');
   }
   return out.join('\n');
 }
@@ -602,7 +487,7 @@ function tiedBarPng() {
     const shade = 1.13 - 0.25 * y / 31;
     for (let x = 0; x < 4; ++x) {
       const i = (y * 4 + x) * 4;
-      PARTY_TONES.Purple.fill.forEach((c, k) => { png.data[i + k] = Math.min(255, Math.round(c * shade)); });
+      TIED_BAR.forEach((c, k) => { png.data[i + k] = Math.min(255, Math.round(c * shade)); });
       png.data[i + 3] = 255;
     }
   }
@@ -631,9 +516,9 @@ function geometryDocument(states) {
   const out = ['<?xml version="1.0" encoding="UTF-8"?>', '<VotescapePoints>'];
   for (const s of states) {
     out.push(`<state name="${xmlAttr(s.name)}">`);
-    out.push(`<tex_detail height="${s.layout.height}" width="${s.layout.width}"/>`);
+    out.push(`<tex_detail height="${s.label.height}" width="${s.label.width}"/>`);
     for (const [x, y] of s.points) out.push(`<point x="${x}" y="${y}"/>`);
-    for (const [u, v] of s.tex) out.push(`<tex_point x="${u}" y="${v}"/>`);
+    for (const [u, v] of s.label.tex) out.push(`<tex_point x="${u}" y="${v}"/>`);
     for (const [a, b, c] of s.tris) out.push(`<triangle first="${a}" second="${b}" third="${c}"/>`);
     out.push('</state>');
   }
@@ -675,27 +560,6 @@ function douglasPeucker(pts, tolerance) {
 
 const polygonsOf = (f) => (f.geometry.type === 'Polygon' ? [f.geometry.coordinates] : f.geometry.coordinates);
 
-// The largest scale (map units per projected unit) at which every point of the map lies within
-// the overview's view from every state's centre, less the margin.
-function overviewScale(features) {
-  const boxes = features.map((f) => {
-    let b = [Infinity, Infinity, -Infinity, -Infinity];
-    for (const poly of polygonsOf(f)) for (const [x, y] of poly[0]) {
-      b = [Math.min(b[0], x), Math.min(b[1], y), Math.max(b[2], x), Math.max(b[3], y)];
-    }
-    return b;
-  });
-  const all = boxes.reduce((a, b) => [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[2], b[2]), Math.max(a[3], b[3])]);
-  let dx = 0, dy = 0;
-  for (const b of boxes) {
-    const cx = (b[0] + b[2]) / 2, cy = (b[1] + b[3]) / 2;
-    dx = Math.max(dx, cx - all[0], all[2] - cx);
-    dy = Math.max(dy, cy - all[1], all[3] - cy);
-  }
-  const halfHeight = OVERVIEW_HEIGHT * FOV_HALF_TAN * (1 - OVERVIEW_MARGIN);
-  return Math.min(halfHeight * 4 / 3 / dx, halfHeight / dy);
-}
-
 function main() {
   const topology = readTopology();
   const raw = topojson.feature(simplifiedTopology(topology, 0), topology.objects.states).features;
@@ -705,8 +569,7 @@ function main() {
       minx = Math.min(minx, x); maxx = Math.max(maxx, x); miny = Math.min(miny, y); maxy = Math.max(maxy, y);
     }
   }
-  // A hair under the exact scale, so rounding to whole units cannot push a point out.
-  const scale = overviewScale(raw) * 0.995;
+  const scale = OVERVIEW_HEIGHT_SHARE * 2 * OVERVIEW_HEIGHT * FOV_HALF_TAN / (maxy - miny);
   Object.assign(MAP, { minx: minx - MAP_PAD / scale, maxx, miny, maxy: maxy + MAP_PAD / scale, scale });
   const toMap = ([x, y]) => [Math.round((x - MAP.minx) * MAP.scale), Math.round((MAP.maxy - y) * MAP.scale)];
   const features = topojson.feature(simplifiedTopology(topology, SIMPLIFY_TOLERANCE / scale), topology.objects.states).features;
@@ -731,12 +594,12 @@ function main() {
     const { points, tris, method } = triangulate(name, polygons, SPACING);
     states.push({ name, polygons, points, tris, method });
   }
-  const density = chooseDensity(states);
-  let loadedBytes = 0;
+  let loadedBytes = 0, unlabelled = [];
   for (const s of states) {
-    s.layout = textureLayout(s.points, density);
-    s.tex = s.points.map(([x, y]) => s.layout.toPixel(x, y).map(Math.round));
-    loadedBytes += textureBytes(s.layout);
+    const placed = placeLabel(LABELS[s.name] || s.name, s.polygons.flat(), s.points);
+    if (!placed) unlabelled.push(s.name);
+    s.label = renderLabel(placed, s.points);
+    loadedBytes += s.label.width * s.label.height * 4 / 3;
   }
   states.sort((a, b) => (a.name < b.name ? -1 : 1));
   const names = states.map((s) => s.name);
@@ -749,9 +612,8 @@ function main() {
 
   let texBytes = 0;
   for (const s of states) {
-    const png = renderTexture(s.name, s.polygons.flat(), s.layout);
-    fs.writeFileSync(path.join(texDir, fileStem(s.name) + '.png'), png);
-    texBytes += png.length;
+    fs.writeFileSync(path.join(texDir, fileStem(s.name) + '.png'), s.label.png);
+    texBytes += s.label.png.length;
   }
   const geometry = geometryDocument(states);
   fs.writeFileSync(path.join(dataDir, 'VotescapePoint.xml'), geometry);
@@ -783,8 +645,8 @@ function main() {
   const kmPerUnit = 6371 / 1300 / MAP.scale;
   const span = states.reduce((b, s) => s.points.reduce((c, [x, y]) => [Math.min(c[0], x), Math.min(c[1], y), Math.max(c[2], x), Math.max(c[3], y)], b), [Infinity, Infinity, -Infinity, -Infinity]);
   console.log(`scale: one map unit is ${kmPerUnit.toFixed(2)} km (Alaska at 0.35 of that); the map spans ${span.join('..')} (x0 y0 x1 y1)`);
-  console.log(`VotescapePoint.xml ${(geometry.length / 1024 / 1024).toFixed(2)} MiB, textures ${(texBytes / 1024).toFixed(0)} KiB, ` +
-    `${density.toFixed(3)} texels per map unit, ${(loadedBytes / 1024 / 1024).toFixed(1)} MiB once loaded with mipmaps`);
+  console.log(`VotescapePoint.xml ${(geometry.length / 1024 / 1024).toFixed(2)} MiB, label textures ${(texBytes / 1024).toFixed(0)} KiB, ` +
+    `${(loadedBytes / 1024 / 1024).toFixed(1)} MiB once loaded with mipmaps; without a label: [${unlabelled.join(', ')}]`);
 }
 
 main();

@@ -6,7 +6,6 @@ uniform mat4 worldView;
 
 varying vec3 viewPosition;
 varying vec3 viewNormal;
-varying vec2 texCoord;
 
 void main()
 {
@@ -15,5 +14,4 @@ void main()
     // Every vertex of a state has the same normal, so it stays unit length when
     // interpolated and the fragment program need not normalise it.
     viewNormal = normalize(mat3(worldView) * gl_Normal);
-    texCoord = gl_MultiTexCoord0.xy;
 }
