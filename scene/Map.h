@@ -12,6 +12,7 @@
 #include "scene/StateMarking.h"
 #include "scene/StateTextures.h"
 #include "data/format/Tally.h"
+#include "scene/TossUpVotes.h"
 #include "simple/RefPtr.h"
 
 #include <memory>
@@ -88,7 +89,7 @@ private:
     HRESULT StartDataLoader();
     void StartIntroFlight();
     HRESULT BuildLightTrack(int index);
-    void ShowTally(const STally& tally);
+    void ShowTally(const STally& tally, const STossUpVotes& tossUps);
 
     // State panel (MapStatePanel.cpp).
     void FillStatePanel(IStateData* state);

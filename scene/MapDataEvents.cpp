@@ -68,6 +68,7 @@ void CMap::OnStatesComplete(int count)
         return;
 
     STally tally;
+    STossUpVotes tossUps;
     m_mapBox = SMapBox{1, 1, 0, 0};
     bool home = false;
     for (int i = 0; i < count; ++i)
@@ -84,6 +85,7 @@ void CMap::OnStatesComplete(int count)
         state->GetVotes(votes);
 
         tally.Add(democrat, republican, votes);
+        tossUps.Add(democrat, republican, votes);
 
         Simple::CRefPtr<IStateEntity> entity;
         if (FAILED(CreateStateEntity(m_root, state.Get(), entity.Receive())))
@@ -127,7 +129,7 @@ void CMap::OnStatesComplete(int count)
     for (int i = 0; i < (int)m_lightAnimStates.size(); ++i)
         BuildLightTrack(i);
 
-    ShowTally(tally);
+    ShowTally(tally, tossUps);
 }
 
 void CMap::OnThreadFailed()

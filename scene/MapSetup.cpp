@@ -2,6 +2,7 @@
 #include "scene/Map.h"
 
 #include "scene/EnginePlugins.h"
+#include "scene/Palette.h"
 #include "scene/SetupFailure.h"
 #include "scene/StateLighting.h"
 
@@ -343,6 +344,7 @@ HRESULT CMap::SetupOverlay()
     Ogre::ResourceManager::ResourceMapIterator fonts = Ogre::FontManager::getSingleton().getResourceIterator();
     while (fonts.hasMoreElements())
         fonts.getNext()->load();
+    ColourOverlayMaterials();
     overlay->show();
     m_overlayLayout.Capture();
     HRESULT hr = CheckOverlay();

@@ -7,6 +7,8 @@
 
 #include <OgreOverlayElement.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -18,7 +20,7 @@ const int kBarInset = 75;
 
 } // namespace
 
-void CMap::ShowTally(const STally& tally)
+void CMap::ShowTally(const STally& tally, const STossUpVotes& tossUps)
 {
     const int dt = tally.democrats, db = tally.barelyDemocrats;
     const int rt = tally.republicans, rb = tally.barelyRepublicans;
@@ -49,6 +51,18 @@ void CMap::ShowTally(const STally& tally)
     {
         bar->setLeft((float)(-kBarInset - rt));
         bar->setWidth((float)rb);
+    }
+    // The toss-ups are the inner ends of the narrow parts, drawn over them (never past them).
+    if (Ogre::OverlayElement* bar = FindOverlayElement("TossUpDemocraticBarPanel"))
+    {
+        const int width = std::min(tossUps.democrats, db);
+        bar->setLeft((float)(dt - width + kBarInset));
+        bar->setWidth((float)width);
+    }
+    if (Ogre::OverlayElement* bar = FindOverlayElement("TossUpRepublicanBarPanel"))
+    {
+        bar->setLeft((float)(-kBarInset - rt));
+        bar->setWidth((float)std::min(tossUps.republicans, rb));
     }
     if (t != 0)
     {

@@ -60,6 +60,8 @@ const SCompactElement kCompact[] = {
     {"TiedPanel", kKeep, 42, kKeep, 24, kKeep, kKeep},
     {"RepublicanBarPanel", kKeep, 42, kKeep, 24, kKeep, kKeep},
     {"BarelyRepublicanBarPanel", kKeep, 42, kKeep, 24, kKeep, kKeep},
+    {"TossUpDemocraticBarPanel", kKeep, 42, kKeep, 24, kKeep, kKeep},
+    {"TossUpRepublicanBarPanel", kKeep, 42, kKeep, 24, kKeep, kKeep},
     // Still centred on the left edge of the 270th vote (75 + 269), wide enough to be seen.
     {"WinningMark", 342, 38, 4, 32, kKeep, kKeep},
     {"WinningLabel", 344, 72, 120, 26, 24, 8},
@@ -81,8 +83,17 @@ const SFontUse kFonts[] = {
 const float kLargestGlyphPixels = 256.0f;
 
 // The elements whose rectangles are logged.
-const char* const kLogged[] = {"StatePanel", "StateName", "DemocratPolling", "RepublicanPolling", "StateVotes", "TallyBar", "BarTrack", "DemocraticBarPanel", "RepublicanBarPanel",
-                               "Democrats", "Republicans", "Ties", "WinningMark", "WinningLabel", "Date"};
+const char* const kLogged[] = {"StatePanel",         "StateName",          "DemocratPolling",
+                               "RepublicanPolling",  "StateVotes",         "TallyBar",
+                               "BarTrack",           "DemocraticBarPanel", "RepublicanBarPanel",
+                               "Democrats",          "Republicans",        "Ties",
+                               "WinningMark",        "WinningLabel",       "Date",
+                               "Legend"};
+
+// The legend sits beside the bar, right of it, in the full layout when there is room; the
+// compact one leaves it out.
+const char kLegend[] = "Legend";
+const float kLegendGap = 4; // overlay pixels at least between the bar and the legend
 
 Ogre::OverlayElement* FindElement(const char* name)
 {
@@ -169,11 +180,25 @@ void COverlayLayout::Apply(int width, int height)
     m_current = choice;
     RenderFonts();
     m_applied = true;
+    ShowLegend();
     m_rectanglesDue = Simple::LogsOverlayRectangles();
 
     Simple::LogLine(Simple::FormatString("CMap - Overlay laid out for %dx%d: %s, scale %.3f", width, height,
                                          choice.compact ? "compact" : "full", choice.scale)
                         .c_str());
+}
+
+void COverlayLayout::ShowLegend()
+{
+    Ogre::OverlayElement* legend = FindElement(kLegend);
+    if (!legend)
+        return;
+    const SPictureRect bar = DrawnRect("TallyBar");
+    const SPictureRect drawn = DrawnRect(kLegend);
+    if (!m_current.compact && drawn.left >= bar.right + kLegendGap * m_current.scale)
+        legend->show();
+    else
+        legend->hide();
 }
 
 void COverlayLayout::ApplyCompact()

@@ -68,6 +68,7 @@ private:
     };
 
     void ApplyCompact();
+    void ShowLegend();
     void RestoreFull();
     void RenderFonts();
     void UseFonts(Ogre::OverlayElement* element);

@@ -50,9 +50,13 @@ Rgb Simulate(const Rgb& colour, EVision vision)
         {0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}};
     static const double kDeuteranopia[3][3] = {
         {0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}};
+    static const double kTritanopia[3][3] = {
+        {1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}};
     if (vision == EVision::Normal)
         return colour;
-    const auto& m = vision == EVision::Protanopia ? kProtanopia : kDeuteranopia;
+    const auto& m = vision == EVision::Protanopia     ? kProtanopia
+                    : vision == EVision::Deuteranopia ? kDeuteranopia
+                                                      : kTritanopia;
     const double l[3] = {ToLinear(colour[0]), ToLinear(colour[1]), ToLinear(colour[2])};
     Rgb out;
     for (int i = 0; i < 3; ++i)

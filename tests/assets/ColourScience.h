@@ -1,6 +1,6 @@
 // Colour arithmetic for judging rendered pictures: relative luminance and contrast ratio
-// (WCAG 2), CIELAB (D65) and the CIEDE2000 difference, and the simulation of protanopia and
-// deuteranopia by Machado, Oliveira and Fernandes (2009) at full severity.
+// (WCAG 2), CIELAB (D65) and the CIEDE2000 difference, and the simulation of protanopia,
+// deuteranopia and tritanopia by Machado, Oliveira and Fernandes (2009) at full severity.
 #pragma once
 
 #include <array>
@@ -15,6 +15,7 @@ enum class EVision
     Normal,
     Protanopia,
     Deuteranopia,
+    Tritanopia,
 };
 
 double Luminance(const Rgb& colour);

@@ -3,13 +3,16 @@
 // would: the overview fills the picture above the tally bar with the whole country; the
 // close-ups of the District of Columbia, Rhode Island, Hawaii, Michigan and Texas show their
 // state marked, at 30% to 75% of the picture, clear of the panel and the bar, with the other
-// states dimmed; scattered states are seen in flight. Screenshots go to
+// states dimmed; scattered states are seen in flight. The colours of the kinds of lead are
+// judged from the pictures, lit and unlit, for four kinds of eyes. Screenshots go to
 // test-screenshots/views-<size>-<view>.png.
 #include "AssetFiles.h"
+#include "ColourScience.h"
 
 #include "data/loader/IData.h"
 #include "platform/test_hooks.h"
 #include "platform/win32.h"
+#include "scene/LabelPlace.h"
 #include "scene/Map.h"
 #include "scene/Palette.h"
 #include "tests/support/Files.h"
@@ -28,6 +31,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 namespace
@@ -104,9 +108,72 @@ std::vector<std::pair<double, double>> InsidePoints(const support::Geometry& g)
     return points;
 }
 
+// How far a point lies from the state's outline (the edges of one triangle only).
+double DistanceToOutline(const assets::Geometry& g, double x, double y)
+{
+    std::map<std::pair<long, long>, int> uses;
+    for (const auto& t : g.triangles)
+        for (int k = 0; k < 3; ++k)
+            ++uses[{std::min(t[k], t[(k + 1) % 3]), std::max(t[k], t[(k + 1) % 3])}];
+    double nearest = 1e9;
+    for (const auto& [edge, count] : uses)
+    {
+        if (count != 1)
+            continue;
+        const auto [ax, ay] = g.points[edge.first];
+        const auto [bx, by] = g.points[edge.second];
+        const double dx = bx - ax, dy = by - ay, length = dx * dx + dy * dy;
+        const double t = length > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / length, 0.0, 1.0) : 0;
+        nearest = std::min(nearest, std::hypot(x - ax - t * dx, y - ay - t * dy));
+    }
+    return nearest;
+}
+
 int Brightness(const uint8_t* pixel)
 {
     return pixel[0] + pixel[1] + pixel[2];
+}
+
+// The poll document as shipped, but with a state of every kind of lead (and two ties) among
+// the large ones, so that each shows in the pictures: name, Democrat and Republican percent.
+struct SPoll
+{
+    const char* state;
+    const char *democrat, *republican;
+    ECategory category;
+};
+const SPoll kPolls[] = {
+    {"Colorado", "55", "43", ECategory::SafeDemocrat},      {"Virginia", "52", "46", ECategory::LeanDemocrat},
+    {"Minnesota", "49", "48", ECategory::TossUpDemocrat},   {"Missouri", "48", "48", ECategory::Tied},
+    {"Iowa", "47", "47", ECategory::Tied},                  {"Michigan", "48", "50", ECategory::TossUpRepublican},
+    {"Arizona", "47", "52", ECategory::LeanRepublican},     {"Kansas", "41", "57", ECategory::SafeRepublican},
+};
+
+void SetAttribute(std::string& document, const std::string& state, const std::string& name, const std::string& value)
+{
+    const size_t at = document.find("name=\"" + state + "\"");
+    const size_t attribute = document.find(" " + name + "=\"", at);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_LT(attribute, document.find("/>", at));
+    const size_t start = attribute + name.size() + 3;
+    document.replace(start, document.find('"', start) - start, value);
+}
+
+assets::Rgb Median(std::vector<assets::Rgb> colours)
+{
+    assets::Rgb out{};
+    for (int c = 0; c < 3 && !colours.empty(); ++c)
+    {
+        std::nth_element(colours.begin(), colours.begin() + colours.size() / 2, colours.end(),
+                         [c](const assets::Rgb& a, const assets::Rgb& b) { return a[c] < b[c]; });
+        out[c] = colours[colours.size() / 2][c];
+    }
+    return out;
+}
+
+assets::Rgb Rgb(const SRgb& c)
+{
+    return {c.r * 255.0, c.g * 255.0, c.b * 255.0};
 }
 
 class MapViews : public ::testing::TestWithParam<SSize>
@@ -141,6 +208,16 @@ protected:
         setenv("XDG_DATA_HOME", m_xdg->Path().c_str(), 1);
         const std::string appData = support::WriteEngineFiles(m_xdg->Path(), std::string(VOTESCAPE_SOURCE_DIR) + "/media",
                                                               VOTESCAPE_OGRE_PLUGIN_DIR);
+        std::string poll = support::ReadFile(appData + "/Votescape.xml");
+        for (const SPoll& p : kPolls)
+        {
+            SetAttribute(poll, p.state, "democrat", p.democrat);
+            SetAttribute(poll, p.state, "republican", p.republican);
+            for (auto& state : s_docs.poll)
+                if (state.attributes["name"] == p.state)
+                    state.attributes["democrat"] = p.democrat, state.attributes["republican"] = p.republican;
+        }
+        support::WriteFile(appData + "/Votescape.xml", poll);
         m_window = CreateWindowExW(0, u"VotescapeViewsTest", u"Votescape views test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
                                    0, size.width, size.height, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_window, nullptr);
@@ -334,6 +411,145 @@ TEST_P(MapViews, CloseUpsShowTheirStateMarkedAndLargeEnough)
 
         CMapTestAccess::ReturnToOverview(m_map);
         Advance(4.2);
+    }
+}
+
+// Each kind of lead drawn as a viewer sees it, from the overview at 1920x1080: a state of each
+// (two ties) unlit, under one spotlight and under all eight. Every colour seen of a kind stays
+// nearer that kind's unlit colour than any other kind's, and apart from every colour of
+// every other kind, in normal vision and simulated protanopia, deuteranopia and tritanopia;
+// the two ties look alike; the names' ink stands at 4.5:1 or more against every colour of
+// its kind; and the tally bar's segments show the map's colours.
+TEST_P(MapViews, KindsOfLeadStayApartUnderEveryLightForFourKindsOfEyes)
+{
+    if (GetParam().width != 1920)
+        GTEST_SKIP() << "judged at 1920x1080";
+    const SCamera camera = Camera();
+    // Per state, a point deep inside it and away from its name.
+    std::vector<std::pair<double, double>> points;
+    for (const SPoll& p : kPolls)
+    {
+        const assets::Geometry& g = s_docs.geometry[IndexOf(p.state)];
+        std::vector<std::pair<int, int>> corners, texels;
+        for (auto [x, y] : g.points)
+            corners.emplace_back(int(x), int(y));
+        for (auto [u, v] : g.texPoints)
+            texels.emplace_back(int(u), int(v));
+        SLabelPlace name;
+        ASSERT_TRUE(FindLabelPlace(corners, texels, int(g.texWidth), int(g.texHeight), name)) << p.state;
+        double best = -1;
+        std::pair<double, double> chosen;
+        for (auto [x, y] : InsidePoints(g))
+        {
+            const double fromName = std::max({name.left - x, x - name.right, name.bottom - y, y - name.top});
+            const double score = std::min(DistanceToOutline(g, x, y), fromName);
+            if (score > best)
+                best = score, chosen = {x, y};
+        }
+        points.push_back(chosen);
+    }
+    auto sample = [&](const CPicture& picture, std::pair<double, double> at) {
+        auto [sx, sy] = camera.Project(at.first, at.second);
+        std::vector<assets::Rgb> around;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+            {
+                const uint8_t* p = picture.At(int(sx) + dx, int(sy) + dy);
+                around.push_back({double(p[0]), double(p[1]), double(p[2])});
+            }
+        return Median(around);
+    };
+    // samples[state][0]: unlit, [1]: one light, [2]: all eight.
+    std::vector<std::array<assets::Rgb, 3>> samples(std::size(kPolls));
+    CMapTestAccess::PlaceLights(m_map, {});
+    CPicture unlit = Shoot("colours-unlit");
+    for (size_t i = 0; i < std::size(kPolls); ++i)
+        samples[i][0] = sample(unlit, points[i]);
+    for (size_t i = 0; i < std::size(kPolls); ++i)
+        for (int lights : {1, 8})
+        {
+            CMapTestAccess::PlaceLights(m_map, std::vector<std::pair<double, double>>(lights, points[i]));
+            samples[i][lights == 1 ? 1 : 2] = sample(Shoot(i == 0 && lights == 8 ? "colours-lit" : ""), points[i]);
+        }
+
+    const std::pair<assets::EVision, const char*> visions[] = {{assets::EVision::Normal, "normal vision"},
+                                                               {assets::EVision::Protanopia, "protanopia"},
+                                                               {assets::EVision::Deuteranopia, "deuteranopia"},
+                                                               {assets::EVision::Tritanopia, "tritanopia"}};
+    for (auto [vision, visionName] : visions)
+    {
+        SCOPED_TRACE(visionName);
+        auto seen = [vision = vision](const assets::Rgb& c) { return assets::Simulate(c, vision); };
+        double smallest = 1e9, nearest = 1e9;
+        std::string between, nearestOf;
+        for (size_t i = 0; i < std::size(kPolls); ++i)
+            for (size_t j = 0; j < std::size(kPolls); ++j)
+            {
+                if (kPolls[i].category == kPolls[j].category)
+                {
+                    if (i < j) // two ties: alike, light for light
+                        for (int k = 0; k < 3; ++k)
+                            EXPECT_LT(assets::DeltaE2000(seen(samples[i][k]), seen(samples[j][k])), 2.5)
+                                << kPolls[i].state << " and " << kPolls[j].state << ", light " << k;
+                    continue;
+                }
+                for (int k = 0; k < 3; ++k)
+                {
+                    // Apart from every colour of the other kind...
+                    for (int l = 0; l < 3; ++l)
+                    {
+                        const double d = assets::DeltaE2000(seen(samples[i][k]), seen(samples[j][l]));
+                        if (d < smallest)
+                            smallest = d, between = std::string(kPolls[i].state) + " and " + kPolls[j].state;
+                    }
+                    // ... and nearer its own kind's unlit colour than the other kind's.
+                    const double margin = assets::DeltaE2000(seen(samples[i][k]), seen(samples[j][0])) -
+                                          assets::DeltaE2000(seen(samples[i][k]), seen(samples[i][0]));
+                    if (margin < nearest)
+                        nearest = margin, nearestOf = std::string(kPolls[i].state) + " (light " +
+                                                      std::to_string(k) + ") towards " + kPolls[j].state;
+                }
+            }
+        std::printf("%s: the smallest difference between two kinds of lead is %.1f (CIEDE2000, %s); the closest a "
+                    "colour comes to another kind's is %.1f nearer its own (%s)\n",
+                    visionName, smallest, between.c_str(), nearest, nearestOf.c_str());
+        EXPECT_GE(smallest, 8) << between;
+        EXPECT_GT(nearest, 0) << nearestOf;
+    }
+
+    double leastContrast = 1e9;
+    for (size_t i = 0; i < std::size(kPolls); ++i)
+    {
+        const assets::Rgb ink = Rgb(LookOf(kPolls[i].category).ink);
+        for (int k = 0; k < 3; ++k)
+        {
+            const double contrast = assets::ContrastRatio(ink, samples[i][k]);
+            leastContrast = std::min(leastContrast, contrast);
+            EXPECT_GE(contrast, 4.5) << kPolls[i].state << ", light " << k;
+        }
+        std::printf("%-10s %-18s unlit %3.0f,%3.0f,%3.0f  one light %3.0f,%3.0f,%3.0f  eight %3.0f,%3.0f,%3.0f\n",
+                    kPolls[i].state,
+                    i == 0 ? "safe Democrat" : i == 1 ? "lean Democrat" : i == 2 ? "toss-up Democrat"
+                               : i < 5 ? "tied" : i == 5 ? "toss-up Republican" : i == 6 ? "lean Republican"
+                                                                                  : "safe Republican",
+                    samples[i][0][0], samples[i][0][1], samples[i][0][2], samples[i][1][0], samples[i][1][1],
+                    samples[i][1][2], samples[i][2][0], samples[i][2][1], samples[i][2][2]);
+    }
+    std::printf("least contrast of a name's ink against its state's colour: %.2f:1\n", leastContrast);
+
+    // The bar's segments in the middle of their height, against the map's unlit colours.
+    const struct
+    {
+        const char* segment;
+        size_t state;
+    } segments[] = {{"DemocraticBarPanel", 0}, {"RepublicanBarPanel", 7}};
+    for (const auto& s : segments)
+    {
+        const SPictureRect bar = CMapTestAccess::OverlayRect(m_map, s.segment);
+        const uint8_t* p = unlit.At(int(bar.left + bar.Width() / 2), int(bar.top + bar.Height() / 2));
+        const double d = assets::DeltaE2000({double(p[0]), double(p[1]), double(p[2])}, samples[s.state][0]);
+        std::printf("the bar's %s against %s on the map: %.1f\n", s.segment, kPolls[s.state].state, d);
+        EXPECT_LT(d, 3) << s.segment;
     }
 }
 

@@ -91,6 +91,19 @@ public:
         return Of(map).m_overlayLayout.DrawnRect(element);
     }
     static SMapBox MapBox(IMap* map) { return Of(map).m_mapBox; }
+    // The lights taken off their tracks and put over these points of the map, at the height
+    // they wander at (the rest far off the map).
+    static void PlaceLights(IMap* map, const std::vector<std::pair<double, double>>& points)
+    {
+        CMap& m = Of(map);
+        for (size_t i = 0; i < m.m_lightNodes.size(); ++i)
+        {
+            m.m_lightAnimStates[i]->setEnabled(false);
+            const bool placed = i < points.size();
+            m.m_lightNodes[i]->setPosition(Ogre::Real(placed ? points[i].first : -100000),
+                                           Ogre::Real(placed ? points[i].second : -100000), 60);
+        }
+    }
     static void ShowLights(IMap* map, bool show)
     {
         for (Ogre::Light* light : Of(map).m_lights)

@@ -455,9 +455,6 @@ function distanceInside(mask, width, height) {
 
 // ---------------------------------------------------------------- materials
 
-// The tally bar's tied segment (until the overlay takes its colours from the scene's palette).
-const TIED_BAR = [115, 45, 95];
-
 export function fileStem(name) {
   return name.replace(/ /g, '_');
 }
@@ -478,20 +475,14 @@ function materialScript(names) {
   return out.join('\n');
 }
 
-// The tally bar's tied segment in the tied states' plum (the other segments already have the
-// party tones): 4x32, shaded from 1.13 of the colour at the top to 0.88 at the bottom like
-// the bar's other segments.
-function tiedBarPng() {
-  const png = new PNG({ width: 4, height: 32 });
-  for (let y = 0; y < 32; ++y) {
-    const shade = 1.13 - 0.25 * y / 31;
-    for (let x = 0; x < 4; ++x) {
-      const i = (y * 4 + x) * 4;
-      TIED_BAR.forEach((c, k) => { png.data[i + k] = Math.min(255, Math.round(c * shade)); });
-      png.data[i + 3] = 255;
-    }
-  }
-  return PNG.sync.write(png, { deflateLevel: 9 });
+// The shading of the overlay's coloured panels (the tally bar's segments, the legend's swatches):
+// grey from 1.13 of a half at the top to 0.88 at the bottom, 4x32, which the scene doubles
+// and multiplies with each panel's colour (scene/Palette).
+function shadePng() {
+  const png = new PNG({ width: 4, height: 32, colorType: 0, inputColorType: 0, bitDepth: 8 });
+  png.data = Buffer.alloc(4 * 32);
+  for (let y = 0; y < 32; ++y) png.data.fill(Math.round(128 * (1.13 - 0.25 * y / 31)), y * 4, y * 4 + 4);
+  return PNG.sync.write(png, { colorType: 0, inputColorType: 0, deflateLevel: 9 });
 }
 
 // ---------------------------------------------------------------- documents
@@ -619,7 +610,7 @@ function main() {
   fs.writeFileSync(path.join(dataDir, 'VotescapePoint.xml'), geometry);
   fs.writeFileSync(path.join(dataDir, 'Votescape.xml'), pollDocument(names));
   fs.writeFileSync(path.join(matDir, 'states.material'), materialScript(names));
-  fs.writeFileSync(path.join(MEDIA, 'overlays', 'VotescapeTied.png'), tiedBarPng());
+  fs.writeFileSync(path.join(MEDIA, 'overlays', 'VotescapeShade.png'), shadePng());
 
   // Report: sizes and triangle shape.
   let nPts = 0, nTris = 0, maxEdge = 0, minAngle = 180, slivers = 0;
