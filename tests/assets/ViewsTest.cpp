@@ -420,10 +420,12 @@ TEST_P(MapViews, CloseUpsShowTheirStateMarkedAndLargeEnough)
 // every other kind, in normal vision and simulated protanopia, deuteranopia and tritanopia;
 // the two ties look alike; the names' ink stands at 4.5:1 or more against every colour of
 // its kind; and the tally bar's segments show the map's colours.
-TEST_P(MapViews, KindsOfLeadStayApartUnderEveryLightForFourKindsOfEyes)
+class MapColours : public MapViews
 {
-    if (GetParam().width != 1920)
-        GTEST_SKIP() << "judged at 1920x1080";
+};
+
+TEST_P(MapColours, KindsOfLeadStayApartUnderEveryLightForFourKindsOfEyes)
+{
     const SCamera camera = Camera();
     // Per state, a point deep inside it and away from its name.
     std::vector<std::pair<double, double>> points;
@@ -587,9 +589,14 @@ TEST_P(MapViews, ScatteredStatesAreSeenInFlight)
     EXPECT_GT(coloured, pixels / 10) << "hardly anything drawn";
 }
 
+std::string SizeName(const ::testing::TestParamInfo<SSize>& info)
+{
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, MapViews, ::testing::Values(SSize{1024, 768}, SSize{1920, 1080}, SSize{505, 283}),
-                         [](const ::testing::TestParamInfo<SSize>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+                         SizeName);
+// Colours are judged on the largest screen.
+INSTANTIATE_TEST_SUITE_P(Sizes, MapColours, ::testing::Values(SSize{1920, 1080}), SizeName);
 
 } // namespace
