@@ -109,7 +109,7 @@ std::vector<std::pair<double, double>> InsidePoints(const support::Geometry& g)
 }
 
 // How far a point lies from the state's outline (the edges of one triangle only).
-double DistanceToOutline(const assets::Geometry& g, double x, double y)
+double DistanceToOutline(const support::Geometry& g, double x, double y)
 {
     std::map<std::pair<long, long>, int> uses;
     for (const auto& t : g.triangles)
@@ -159,19 +159,19 @@ void SetAttribute(std::string& document, const std::string& state, const std::st
     document.replace(start, document.find('"', start) - start, value);
 }
 
-assets::Rgb Median(std::vector<assets::Rgb> colours)
+support::Rgb Median(std::vector<support::Rgb> colours)
 {
-    assets::Rgb out{};
+    support::Rgb out{};
     for (int c = 0; c < 3 && !colours.empty(); ++c)
     {
         std::nth_element(colours.begin(), colours.begin() + colours.size() / 2, colours.end(),
-                         [c](const assets::Rgb& a, const assets::Rgb& b) { return a[c] < b[c]; });
+                         [c](const support::Rgb& a, const support::Rgb& b) { return a[c] < b[c]; });
         out[c] = colours[colours.size() / 2][c];
     }
     return out;
 }
 
-assets::Rgb Rgb(const SRgb& c)
+support::Rgb Rgb(const SRgb& c)
 {
     return {c.r * 255.0, c.g * 255.0, c.b * 255.0};
 }
@@ -431,7 +431,7 @@ TEST_P(MapColours, KindsOfLeadStayApartUnderEveryLightForFourKindsOfEyes)
     std::vector<std::pair<double, double>> points;
     for (const SPoll& p : kPolls)
     {
-        const assets::Geometry& g = s_docs.geometry[IndexOf(p.state)];
+        const support::Geometry& g = s_docs.geometry[IndexOf(p.state)];
         std::vector<std::pair<int, int>> corners, texels;
         for (auto [x, y] : g.points)
             corners.emplace_back(int(x), int(y));
@@ -452,7 +452,7 @@ TEST_P(MapColours, KindsOfLeadStayApartUnderEveryLightForFourKindsOfEyes)
     }
     auto sample = [&](const CPicture& picture, std::pair<double, double> at) {
         auto [sx, sy] = camera.Project(at.first, at.second);
-        std::vector<assets::Rgb> around;
+        std::vector<support::Rgb> around;
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -2; dx <= 2; ++dx)
             {
@@ -462,7 +462,7 @@ TEST_P(MapColours, KindsOfLeadStayApartUnderEveryLightForFourKindsOfEyes)
         return Median(around);
     };
     // samples[state][0]: unlit, [1]: one light, [2]: all eight.
-    std::vector<std::array<assets::Rgb, 3>> samples(std::size(kPolls));
+    std::vector<std::array<support::Rgb, 3>> samples(std::size(kPolls));
     CMapTestAccess::PlaceLights(m_map, {});
     CPicture unlit = Shoot("colours-unlit");
     for (size_t i = 0; i < std::size(kPolls); ++i)
@@ -474,14 +474,14 @@ TEST_P(MapColours, KindsOfLeadStayApartUnderEveryLightForFourKindsOfEyes)
             samples[i][lights == 1 ? 1 : 2] = sample(Shoot(i == 0 && lights == 8 ? "colours-lit" : ""), points[i]);
         }
 
-    const std::pair<assets::EVision, const char*> visions[] = {{assets::EVision::Normal, "normal vision"},
-                                                               {assets::EVision::Protanopia, "protanopia"},
-                                                               {assets::EVision::Deuteranopia, "deuteranopia"},
-                                                               {assets::EVision::Tritanopia, "tritanopia"}};
+    const std::pair<support::EVision, const char*> visions[] = {{support::EVision::Normal, "normal vision"},
+                                                               {support::EVision::Protanopia, "protanopia"},
+                                                               {support::EVision::Deuteranopia, "deuteranopia"},
+                                                               {support::EVision::Tritanopia, "tritanopia"}};
     for (auto [vision, visionName] : visions)
     {
         SCOPED_TRACE(visionName);
-        auto seen = [vision = vision](const assets::Rgb& c) { return assets::Simulate(c, vision); };
+        auto seen = [vision = vision](const support::Rgb& c) { return support::Simulate(c, vision); };
         double smallest = 1e9, nearest = 1e9;
         std::string between, nearestOf;
         for (size_t i = 0; i < std::size(kPolls); ++i)
@@ -490,9 +490,11 @@ TEST_P(MapColours, KindsOfLeadStayApartUnderEveryLightForFourKindsOfEyes)
                 if (kPolls[i].category == kPolls[j].category)
                 {
                     if (i < j) // two ties: alike, light for light
+                    {
                         for (int k = 0; k < 3; ++k)
-                            EXPECT_LT(assets::DeltaE2000(seen(samples[i][k]), seen(samples[j][k])), 2.5)
+                            EXPECT_LT(support::DeltaE2000(seen(samples[i][k]), seen(samples[j][k])), 2.5)
                                 << kPolls[i].state << " and " << kPolls[j].state << ", light " << k;
+                    }
                     continue;
                 }
                 for (int k = 0; k < 3; ++k)
@@ -500,13 +502,13 @@ TEST_P(MapColours, KindsOfLeadStayApartUnderEveryLightForFourKindsOfEyes)
                     // Apart from every colour of the other kind...
                     for (int l = 0; l < 3; ++l)
                     {
-                        const double d = assets::DeltaE2000(seen(samples[i][k]), seen(samples[j][l]));
+                        const double d = support::DeltaE2000(seen(samples[i][k]), seen(samples[j][l]));
                         if (d < smallest)
                             smallest = d, between = std::string(kPolls[i].state) + " and " + kPolls[j].state;
                     }
                     // ... and nearer its own kind's unlit colour than the other kind's.
-                    const double margin = assets::DeltaE2000(seen(samples[i][k]), seen(samples[j][0])) -
-                                          assets::DeltaE2000(seen(samples[i][k]), seen(samples[i][0]));
+                    const double margin = support::DeltaE2000(seen(samples[i][k]), seen(samples[j][0])) -
+                                          support::DeltaE2000(seen(samples[i][k]), seen(samples[i][0]));
                     if (margin < nearest)
                         nearest = margin, nearestOf = std::string(kPolls[i].state) + " (light " +
                                                       std::to_string(k) + ") towards " + kPolls[j].state;
@@ -522,10 +524,10 @@ TEST_P(MapColours, KindsOfLeadStayApartUnderEveryLightForFourKindsOfEyes)
     double leastContrast = 1e9;
     for (size_t i = 0; i < std::size(kPolls); ++i)
     {
-        const assets::Rgb ink = Rgb(LookOf(kPolls[i].category).ink);
+        const support::Rgb ink = Rgb(LookOf(kPolls[i].category).ink);
         for (int k = 0; k < 3; ++k)
         {
-            const double contrast = assets::ContrastRatio(ink, samples[i][k]);
+            const double contrast = support::ContrastRatio(ink, samples[i][k]);
             leastContrast = std::min(leastContrast, contrast);
             EXPECT_GE(contrast, 4.5) << kPolls[i].state << ", light " << k;
         }
@@ -549,7 +551,7 @@ TEST_P(MapColours, KindsOfLeadStayApartUnderEveryLightForFourKindsOfEyes)
     {
         const SPictureRect bar = CMapTestAccess::OverlayRect(m_map, s.segment);
         const uint8_t* p = unlit.At(int(bar.left + bar.Width() / 2), int(bar.top + bar.Height() / 2));
-        const double d = assets::DeltaE2000({double(p[0]), double(p[1]), double(p[2])}, samples[s.state][0]);
+        const double d = support::DeltaE2000({double(p[0]), double(p[1]), double(p[2])}, samples[s.state][0]);
         std::printf("the bar's %s against %s on the map: %.1f\n", s.segment, kPolls[s.state].state, d);
         EXPECT_LT(d, 3) << s.segment;
     }
