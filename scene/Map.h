@@ -93,6 +93,8 @@ private:
 
     // State panel (MapStatePanel.cpp).
     void FillStatePanel(IStateData* state);
+    // The state's source as the panel has room for it.
+    std::string FitSource(const std::string& source);
 
     // Display modes and camera flights (MapDisplayModes.cpp).
     // now: the tick read at the start of the frame.

@@ -29,27 +29,28 @@ const float kSmallestFullScale = 0.8f;
 // wide (538 votes and 75 on either side); the panel above it must leave the bar alone.
 const float kTallyWidth = 688.0f;
 const float kFullMargin = 8.0f;
-const float kFullHeight = 24 + 156 + 8 + 104 + 8; // panel top and height, gap, tally, margin
+const float kFullHeight = 24 + 210 + 8 + 104 + 8; // panel top and height, gap, tally, margin
 const float kCompactMargin = 4.0f;
-const float kCompactHeight = 8 + 150 + 8 + 110; // panel top and height, gap, tally from the bottom
+const float kCompactHeight = 8 + 110 + 8 + 110; // panel top and height, gap, tally from the bottom
 
 const float kKeep = NAN;
 
 // The compact arrangement, in overlay pixels. The bar keeps its lefts and widths (set from
 // the tally, one pixel per vote); it only grows taller. The captions sit closer to the ends,
-// larger, and the panel is smaller than the full one relative to its type.
+// larger, and the panel is smaller than the full one relative to its type: the name, the lead
+// and the votes (both sides' figures and the source are left out).
 struct SCompactElement
 {
     const char* name;
     float left, top, width, height, charHeight, spaceWidth;
 };
 const SCompactElement kCompact[] = {
-    {"StatePanel", 8, 8, 360, 150, kKeep, kKeep},
-    {"StatePanelAccent", 0, 0, 5, 150, kKeep, kKeep},
-    {"StateName", 18, 8, 330, 38, 34, 11},
-    {"DemocratPolling", 18, 52, 330, 30, 28, 9},
-    {"RepublicanPolling", 18, 84, 330, 30, 28, 9},
-    {"StateVotes", 18, 116, 330, 28, 26, 8},
+    {"StatePanel", 8, 8, 320, 110, kKeep, kKeep},
+    {"StatePanelAccent", 0, 0, 5, 110, kKeep, kKeep},
+    {"StateName", 16, 6, 296, 34, 30, 10},
+    {"StateLeadSwatch", 16, 47, 14, 20, kKeep, kKeep},
+    {"StateLead", 38, 44, 276, 28, 24, 8},
+    {"StateVotes", 16, 76, 296, 26, 22, 7},
     {"TallyBar", -344, -110, 688, 104, kKeep, kKeep},
     {"Democrats", 8, 4, 330, 32, 30, 9},
     {"Ties", 344, 6, 120, 28, 26, 8},
@@ -76,19 +77,23 @@ struct SFontUse
     float fullCharHeight, compactCharHeight;
 };
 const SFontUse kFonts[] = {
-    {"Votescape/Sans", 22, 28},
-    {"Votescape/SansBold", 32, 34},
+    {"Votescape/Sans", 22, 26},
+    {"Votescape/SansBold", 32, 30},
 };
 // Glyphs larger than this are magnified instead: a bigger glyph sheet gains nothing visible.
 const float kLargestGlyphPixels = 256.0f;
 
 // The elements whose rectangles are logged.
-const char* const kLogged[] = {"StatePanel",         "StateName",          "DemocratPolling",
+const char* const kLogged[] = {"StatePanel",         "StateName",          "StateLead",
+                               "StateSource",        "DemocratPolling",
                                "RepublicanPolling",  "StateVotes",         "TallyBar",
                                "BarTrack",           "DemocraticBarPanel", "RepublicanBarPanel",
                                "Democrats",          "Republicans",        "Ties",
                                "WinningMark",        "WinningLabel",       "Date",
                                "Legend"};
+
+// What the compact layout leaves out.
+const char* const kLeftOutWhenCompact[] = {"DemocratPolling", "RepublicanPolling", "StateSource"};
 
 // The legend sits beside the bar, right of it, in the full layout when there is room; the
 // compact one leaves it out.
@@ -181,6 +186,9 @@ void COverlayLayout::Apply(int width, int height)
     RenderFonts();
     m_applied = true;
     ShowLegend();
+    for (const char* name : kLeftOutWhenCompact)
+        if (Ogre::OverlayElement* element = FindElement(name))
+            choice.compact ? element->hide() : element->show();
     m_rectanglesDue = Simple::LogsOverlayRectangles();
 
     Simple::LogLine(Simple::FormatString("CMap - Overlay laid out for %dx%d: %s, scale %.3f", width, height,

@@ -1,11 +1,17 @@
 // The display modes under a tick count the test drives, and the state panel they fill.
 #include "tests/scene/SceneFixture.h"
 
+#include "scene/Palette.h"
+
 #include <OgreAnimationState.h>
+#include <OgreOverlayElement.h>
+#include <OgreOverlayManager.h>
 #include <OgreAnimationTrack.h>
 #include <OgreFrameListener.h>
 #include <OgreRoot.h>
 #include <OgreSceneNode.h>
+
+#include <algorithm>
 
 using namespace support;
 
@@ -329,18 +335,27 @@ TEST_F(DisplayModeTest, StatesArrivingAfterAnEmptyCloseUpAllFlyBackFromTheirPlac
     EXPECT_FLOAT_EQ(CameraKeys()[0].z, 3500 * CameraKeys()[4].z / 1500);
 }
 
-TEST_F(MapTest, TheStatePanelShowsTheStateAndBothSides)
+TEST_F(MapTest, TheStatePanelShowsTheStateBothSidesAndTheLead)
 {
     struct SCase
     {
         const char* name;
         int votes, democrat, republican;
         const char *democratName, *republicanName;
-        const char *republicanCaption, *democratCaption, *votesCaption;
+        const char *republicanCaption, *democratCaption, *votesCaption, *leadCaption;
+        ECategory category;
     } cases[] = {
-        {"Ohio", 17, 44, 53, "Harris", "Trump", "Trump 53%", "Harris 44%", "17 Electoral Votes"},
-        {"Delaware", 1, 56, 42, "", "", " 42%", " 56%", "1 Electoral Votes"},
-        {"Nuevo Le\xC3\xB3n", 0, 0, 100, "Ana", "B\xC3\xA9la", "B\xC3\xA9la 100%", "Ana 0%", "0 Electoral Votes"},
+        {"Ohio", 17, 44, 53, "Harris", "Trump", "Trump 53%", "Harris 44%", "17 Electoral Votes", "Trump +9",
+         ECategory::SafeRepublican},
+        {"Delaware", 1, 56, 42, "", "", " 42%", " 56%", "1 Electoral Votes", "Democrat +14", ECategory::SafeDemocrat},
+        {"Nuevo Le\xC3\xB3n", 0, 0, 100, "Ana", "B\xC3\xA9la", "B\xC3\xA9la 100%", "Ana 0%", "0 Electoral Votes",
+         "B\xC3\xA9la +100", ECategory::SafeRepublican},
+        {"Pennsylvania", 19, 48, 48, "Harris", "Trump", "Trump 48%", "Harris 48%", "19 Electoral Votes", "Tied",
+         ECategory::Tied},
+        {"Michigan", 15, 49, 48, "Harris", "Trump", "Trump 48%", "Harris 49%", "15 Electoral Votes",
+         "Harris +1, toss-up", ECategory::TossUpDemocrat},
+        {"Texas", 40, 44, 51, "Harris", "Trump", "Trump 51%", "Harris 44%", "40 Electoral Votes", "Trump +7, lean",
+         ECategory::LeanRepublican},
     };
     for (const SCase& c : cases)
     {
@@ -356,5 +371,46 @@ TEST_F(MapTest, TheStatePanelShowsTheStateAndBothSides)
         EXPECT_EQ(Caption("RepublicanPolling"), c.republicanCaption);
         EXPECT_EQ(Caption("DemocratPolling"), c.democratCaption);
         EXPECT_EQ(Caption("StateVotes"), c.votesCaption);
+        EXPECT_EQ(Caption("StateLead"), c.leadCaption);
+        // The swatch beside the lead is in the map's colour for it.
+        EXPECT_EQ(Ogre::OverlayManager::getSingleton().getOverlayElement("StateLeadSwatch")->getMaterialName(),
+                  OverlayMaterialOf(c.category));
+    }
+}
+
+TEST_F(MapTest, TheStatePanelShowsTheSourceInTwoLinesAtMost)
+{
+    const std::string ellipsis = "\xE2\x80\xA6";
+    struct SCase
+    {
+        const char* source;
+        bool cut;
+    } cases[] = {
+        {"", false},
+        {"Average of 27 polls, Sep 28 - Nov 3, 2024", false},
+        {"Average of 2 polls, Oct 3 - Oct 29, 2024, blended 2:1 with the November 5, 2024 figures shifted by the "
+         "polled states' swing, D+3.0",
+         true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        SStateFixture fixture;
+        fixture.name = "Ohio";
+        fixture.source = c.source;
+        CMapTestAccess::FillStatePanel(Map(), MakeState(fixture).Get());
+        std::string shown = Caption("StateSource");
+        EXPECT_LE(std::count(shown.begin(), shown.end(), '\n'), 1);
+        const bool cut = shown.size() >= ellipsis.size() && shown.compare(shown.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0;
+        EXPECT_EQ(cut, c.cut) << shown;
+        // Shown from its start, broken at a space.
+        if (cut)
+            shown.resize(shown.size() - ellipsis.size());
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        EXPECT_EQ(std::string(c.source).substr(0, shown.size()), shown);
+        if (!cut)
+        {
+            EXPECT_EQ(shown, c.source);
+        }
     }
 }

@@ -33,7 +33,7 @@ TEST(OverlayLayout, TheFullLayoutScalesWithTheHeightAndSmallWindowsGetTheCompact
         {1080, 1920, false, 1064 / 688.0f},  // portrait: as wide as the window allows
         {505, 283, true, 497 / 688.0f},      // XScreenSaver's preview pane
         {320, 240, true, 312 / 688.0f},
-        {1920, 200, true, 200 / 276.0f},     // a strip: the panel must still clear the bar
+        {1920, 200, true, 200 / 236.0f},     // a strip: the panel must still clear the bar
     };
     for (const SCase& c : cases)
     {
@@ -117,8 +117,12 @@ TEST_F(MapTest, AResizedWindowIsFollowedByThePictureTheCameraAndTheOverlay)
             EXPECT_EQ(Width(bars[i]), tally[i].second) << bars[i];
         }
         // Type rendered at the size it is shown: the bold font at the state name's height.
-        const int namePixels = (int)std::ceil((step.compact ? 34 : 32) * expected.scale);
+        const int namePixels = (int)std::ceil((step.compact ? 30 : 32) * expected.scale);
         EXPECT_EQ(FontOf("StateName"), "Votescape/SansBold@" + std::to_string(namePixels));
         EXPECT_EQ(FontOf("Date"), FontOf("StateVotes"));
+        // The compact panel: the name, the lead and the votes alone.
+        for (const char* name : {"DemocratPolling", "RepublicanPolling", "StateSource"})
+            EXPECT_EQ(Ogre::OverlayManager::getSingleton().getOverlayElement(name)->isVisible(), !step.compact) << name;
+        EXPECT_TRUE(Ogre::OverlayManager::getSingleton().getOverlayElement("StateLead")->isVisible());
     }
 }

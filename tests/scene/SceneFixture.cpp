@@ -160,7 +160,8 @@ HRESULT CreateTestMap(HWND window, int width, int height, IMap** map, const SMap
 Simple::CRefPtr<IStateData> MakeRecord(const std::string& name, int democrat, int republican, int votes,
                                        const std::vector<std::pair<int, int>>& points,
                                        const std::vector<std::pair<int, int>>& texPoints,
-                                       const std::vector<std::vector<int>>& triangles, int texWidth, int texHeight)
+                                       const std::vector<std::vector<int>>& triangles, int texWidth, int texHeight,
+                                       const std::string& source)
 {
     Simple::CRefPtr<IStateData_Internal> record;
     if (FAILED(CreateStateData(name.c_str(), record.Receive())))
@@ -176,6 +177,7 @@ Simple::CRefPtr<IStateData> MakeRecord(const std::string& name, int democrat, in
     record->SetVotes(votes);
     record->SetDemocratPercent(democrat);
     record->SetRepublicanPercent(republican);
+    record->SetSource(source.c_str());
     IStateData* state = dynamic_cast<IStateData*>(record.Get());
     if (!state)
         return nullptr;
@@ -189,7 +191,7 @@ Simple::CRefPtr<IStateData> MakeState(const SStateFixture& fixture)
         {fixture.left, fixture.bottom}, {fixture.right, fixture.bottom}, {fixture.right, fixture.top}, {fixture.left, fixture.top}};
     std::vector<std::pair<int, int>> tex = {{0, 64}, {64, 64}, {64, 0}, {0, 0}};
     return MakeRecord(fixture.name, fixture.democrat, fixture.republican, fixture.votes, points, tex, {{0, 1, 2}, {0, 2, 3}},
-                      64, 64);
+                      64, 64, fixture.source);
 }
 
 HRESULT CFakeData::GetState(int index, IStateData** state)

@@ -78,6 +78,7 @@ struct SStateFixture
     int votes = 3;
     // A rectangle of the map, two triangles; texture 64 x 64.
     int left = 100, bottom = 100, right = 200, top = 200;
+    std::string source = ""; // the record's source line
 };
 
 // A record filled like the loader fills it: a rectangle unless told otherwise.
@@ -86,7 +87,7 @@ Simple::CRefPtr<IStateData> MakeRecord(const std::string& name, int democrat, in
                                        const std::vector<std::pair<int, int>>& points,
                                        const std::vector<std::pair<int, int>>& texPoints,
                                        const std::vector<std::vector<int>>& triangles, int texWidth,
-                                       int texHeight);
+                                       int texHeight, const std::string& source = std::string());
 
 // A loader that has everything already.
 class CFakeData : public IData

@@ -1,0 +1,24 @@
+// The words of the state panel that are worked out rather than filled in: the lead with its
+// kind, and a long line cut to the panel's width. Any thread.
+#pragma once
+
+#include "scene/Palette.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// The lead as election maps put it: the leader's name and margin in whole points, with the
+// kind of lead unless it is safe ("Trump +1, toss-up", "Harris +6, lean", "Harris +26"), or
+// "Tied". A side without a name is called "Democrat" or "Republican".
+std::string LeadText(int democratPercent, int republicanPercent, const std::string& democratName,
+                     const std::string& republicanName);
+
+// Width of one character (a Unicode code point) as drawn.
+using CharacterWidth = std::function<float(uint32_t codePoint)>;
+
+// UTF-8 text laid out in at most `lines` lines no wider than width, broken at spaces (inside a
+// word only when the word alone is too wide), joined with "\n". When text is left over the last
+// line ends in an ellipsis (U+2026), cut back to make room for it. Ill-formed UTF-8 is shown
+// as U+FFFD, one per byte; leading, trailing and repeated spaces go.
+std::string FitLines(const std::string& text, float width, int lines, const CharacterWidth& widthOf);
