@@ -215,6 +215,7 @@ BOOL SetForegroundWindow(HWND window);
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
 #define SW_SHOW 5
+#define SW_SHOWNA 8
 // Sends WM_SETTEXT (the A form converts from UTF-8). Any thread.
 BOOL SetWindowTextA(HWND window, LPCSTR text);
 BOOL SetWindowTextW(HWND window, LPCWSTR text);
@@ -342,11 +343,41 @@ UINT IsDlgButtonChecked(HWND dialog, int id);
 #define GWL_EXSTYLE (-20)
 LONG GetWindowLongW(HWND window, int index);
 
-// --- Screen, cursor and common controls ---------------------------------------------------
-// The X screen's size (all monitors); 0 without a display or for other indices. Any thread.
+// --- Screen, monitors, cursor and common controls -----------------------------------------
+// SM_CXSCREEN and SM_CYSCREEN: the size of the primary monitor (below), as on Windows; the
+// virtual screen (all monitors) is the X screen, at 0, 0; SM_CMONITORS is the number of
+// monitors EnumDisplayMonitors lists. 0 without a display or for other indices. Any thread.
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
+#define SM_XVIRTUALSCREEN 76
+#define SM_YVIRTUALSCREEN 77
+#define SM_CXVIRTUALSCREEN 78
+#define SM_CYVIRTUALSCREEN 79
+#define SM_CMONITORS 80
 int GetSystemMetrics(int index);
+
+// The monitors are those of the X server's RandR (1.5) monitor list, in its order, each
+// with its rectangle on the screen; the one RandR calls primary is primary, else the first
+// listed, so that exactly one is. Without RandR monitors the whole X screen is the one
+// monitor. A monitor has no work area of its own (no task bar): rcWork is rcMonitor.
+#define MONITORINFOF_PRIMARY 0x00000001
+typedef struct tagMONITORINFO
+{
+    DWORD cbSize;
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags;
+} MONITORINFO, *LPMONITORINFO;
+typedef BOOL(CALLBACK* MONITORENUMPROC)(HMONITOR monitor, HDC dc, LPRECT area, LPARAM data);
+// Calls proc for each monitor that meets clip (every monitor when clip is null), with the
+// part of it inside clip, until proc returns FALSE. Only a null device context is supported
+// (ERROR_INVALID_PARAMETER otherwise); FALSE, ERROR_INVALID_PARAMETER, without proc. TRUE
+// otherwise, also when proc stopped the enumeration. Any thread.
+BOOL EnumDisplayMonitors(HDC dc, const RECT* clip, MONITORENUMPROC proc, LPARAM data);
+// The monitor's rectangles and flags; FALSE with ERROR_INVALID_PARAMETER when cbSize is not
+// that of MONITORINFO, ERROR_INVALID_MONITOR_HANDLE for a handle that names no monitor (the
+// monitors changed since it was given). Any thread.
+BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info);
 // The pointer in screen coordinates. FALSE without a display. Any thread.
 BOOL GetCursorPos(LPPOINT point);
 

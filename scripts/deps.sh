@@ -4,12 +4,12 @@
 
 VOTESCAPE_PACKAGES=(
   build-essential cmake pkg-config
-  libogre-1.12-dev libexpat1-dev libcurl4-openssl-dev libx11-dev libxft-dev libxfixes-dev libcsv-dev
+  libogre-1.12-dev libexpat1-dev libcurl4-openssl-dev libx11-dev libxft-dev libxfixes-dev libxrandr-dev libcsv-dev
   libutf8proc-dev nlohmann-json3-dev systemd
   libgl1-mesa-dri fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils imagemagick python3 curl strace openssl
+  xvfb xdotool x11-utils x11-xserver-utils imagemagick python3 curl strace openssl
   xscreensaver xscreensaver-gl dpkg-dev lintian
 )
 

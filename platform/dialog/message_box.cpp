@@ -55,6 +55,15 @@ Box* FindBox(HWND window)
     return nullptr;
 }
 
+// Where Windows puts a box that has no window under it.
+RECT PrimaryMonitorArea()
+{
+    for (const x11::Monitor& monitor : x11::Monitors())
+        if (monitor.primary)
+            return monitor.area;
+    return RECT{0, 0, GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
 int TextWidth(const x11::CFont* font, const std::string& text)
 {
     return font->TextWidth(text);
@@ -170,11 +179,14 @@ void RunBox(const char* text, const char* caption)
     int height = kMargin + textHeight + kMargin + kButtonHeight + kMargin;
     box.button = RECT{(width - kButtonWidth) / 2, height - kMargin - kButtonHeight, (width + kButtonWidth) / 2,
                       height - kMargin};
-    int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-
     HWND backdrop = g_backdrop ? g_backdrop() : nullptr;
     if (backdrop && !IsWindowVisible(backdrop))
         ShowWindow(backdrop, SW_SHOW);
+    // In the middle of what it sits above, else of the primary monitor: never on a bezel.
+    RECT around;
+    if (!backdrop || !GetWindowRect(backdrop, &around))
+        around = PrimaryMonitorArea();
+    int x = (around.left + around.right - width) / 2, y = (around.top + around.bottom - height) / 2;
 
     t_boxes.push_back(&box);
     std::u16string title = WideFromUtf8(caption ? caption : "Error");

@@ -101,5 +101,15 @@ void HidePointer(bool hidden);
 // The X windows under the pointer, from the root's child down to the deepest. Any thread.
 std::vector<unsigned long> WindowsUnderPointer();
 
+struct Monitor
+{
+    RECT area; // on the screen
+    bool primary;
+};
+// The server's RandR monitors (1.5), in its order, exactly one of them primary (RandR's, else
+// the first); the whole screen as the one monitor when the server lists none. Empty without
+// a display. Any thread.
+std::vector<Monitor> Monitors();
+
 } // namespace x11
 } // namespace platform

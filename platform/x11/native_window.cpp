@@ -25,7 +25,8 @@ const long kOwnEvents = ExposureMask | StructureNotifyMask | KeyPressMask | KeyR
 // select button presses on a window anyway.
 const long kBorrowedEvents = ExposureMask | StructureNotifyMask;
 
-// EWMH _NET_WM_STATE, set before mapping, so that a window manager shows the window as asked.
+// EWMH _NET_WM_STATE, set before mapping, so that a window manager shows the window as asked:
+// a popup over the whole screen or exactly over one monitor is full screen there.
 void SetInitialState(Display* display, ::Window window, const RECT& rect, DWORD style, DWORD exStyle)
 {
     const Atoms& atoms = TheAtoms();
@@ -33,6 +34,10 @@ void SetInitialState(Display* display, ::Window window, const RECT& rect, DWORD 
     int screen = DefaultScreen(display);
     bool coversScreen = rect.left <= 0 && rect.top <= 0 && rect.right >= DisplayWidth(display, screen) &&
                         rect.bottom >= DisplayHeight(display, screen);
+    // A window manager makes a full-screen window as large as the monitor it is on.
+    for (const Monitor& monitor : (style & WS_POPUP) && !coversScreen ? Monitors() : std::vector<Monitor>())
+        coversScreen = coversScreen || (rect.left == monitor.area.left && rect.top == monitor.area.top &&
+                                        rect.right == monitor.area.right && rect.bottom == monitor.area.bottom);
     if ((style & WS_POPUP) && coversScreen)
         state.push_back(atoms.netWmStateFullscreen);
     if (exStyle & WS_EX_TOPMOST)

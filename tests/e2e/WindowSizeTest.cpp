@@ -376,3 +376,50 @@ TEST_F(WindowSize, TwoSaversStartedTogetherShowDifferentStatesAndKeepBothLogs)
     for (unsigned long window : windows)
         x.DestroyWindow(window);
 }
+
+// Full screen on a screen of two monitors side by side (RandR monitors on one 3840x1080
+// screen; the right one, listed first, is the primary one): the map, the panel and the tally
+// on the right monitor whole, the left one dark, nothing on the bezel. A key ends the saver,
+// and so does a click on the dark monitor.
+TEST_F(WindowSize, FullScreenOverTwoMonitorsDrawsOnThePrimaryOneWithTheOtherDark)
+{
+    e2e::VirtualDisplay display("3840x1080x24");
+    ASSERT_TRUE(display.Ok());
+    // Xvfb keeps the monitors while it runs (it never resets); the one holding the screen's
+    // output is listed first.
+    const std::string xrandr = "DISPLAY=" + display.Name() + " xrandr ";
+    std::string monitors = support::RunAndCapture(xrandr + "--setmonitor RIGHT 1920/508x1080/286+1920+0 screen 2>&1; " +
+                                                  xrandr + "--setmonitor LEFT 1920/508x1080/286+0+0 none 2>&1; " +
+                                                  xrandr + "--listmonitors 2>&1");
+    ASSERT_NE(monitors.find("Monitors: 2"), std::string::npos) << monitors;
+    const SRect left{0, 0, 1920, 1080};
+
+    const struct
+    {
+        const char* what;
+        const char* input; // xdotool's arguments
+    } endings[] = {{"a key", "key space"}, {"a click on the dark monitor", "click 1"}};
+    for (const auto& ending : endings)
+    {
+        SCOPED_TRACE(ending.what);
+        ASSERT_TRUE(e2e::Xdotool(display.Name(), "mousemove 400 500")); // on the left monitor
+        std::remove(LogPath().c_str());
+        e2e::Saver saver({"-fullscreen"}, Environment(display));
+        ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), kStatesComplete, 60s)) << e2e::ReadFile(LogPath()) << saver.Stderr();
+        SLayout layout = WaitForTally(LogPath());
+        EXPECT_EQ(layout.width, 1920);
+        EXPECT_EQ(layout.height, 1080);
+        for (const char* name : {"TallyBar", "WinningLabel", "StatePanel"})
+            EXPECT_TRUE(layout.elements[name].rect.Inside(1920, 1080)) << name << " " << layout.elements[name].rect;
+
+        std::string shot = e2e::ScreenshotPath(std::string("two-monitors-") + (&ending == endings ? "key" : "click"));
+        ASSERT_TRUE(e2e::Screenshot(display.Name(), shot));
+        CImage image(shot);
+        ASSERT_TRUE(image.Ok());
+        EXPECT_LT(image.Brightest(left), 0.02) << "the left monitor is not dark: " << shot;
+        ExpectBarDrawn(image, layout.elements["BarTrack"].rect, 1920, 0); // the right monitor's
+
+        ASSERT_TRUE(e2e::Xdotool(display.Name(), ending.input));
+        EXPECT_EQ(saver.Wait(20s), 0) << saver.Stderr();
+    }
+}

@@ -11,6 +11,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
 #include "XWindows.h" // after gtest: Xlib defines None and Bool
@@ -334,6 +335,115 @@ TEST_F(X11, MessageBoxShowsAModalBoxThatReturnKeyCloses)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "caption: text\n");
     platform::SetMessageBoxWindowsAllowed(false);
     DestroyWindow(saver);
+}
+
+// The monitors are the server's RandR monitors in its order, exactly one of them primary: the
+// one RandR calls primary, else the first. The screen's metrics follow them.
+TEST_F(X11, MonitorsAreTheServersWithExactlyOnePrimary)
+{
+    struct SListed
+    {
+        RECT area;
+        bool primary;
+    };
+    auto listed = [] {
+        std::vector<SListed> monitors;
+        auto add = [](HMONITOR monitor, HDC, LPRECT area, LPARAM data) -> BOOL {
+            MONITORINFO info = {};
+            info.cbSize = sizeof info;
+            EXPECT_TRUE(GetMonitorInfoW(monitor, &info));
+            EXPECT_EQ(info.rcMonitor.left, area->left);
+            reinterpret_cast<std::vector<SListed>*>(data)->push_back(
+                {info.rcMonitor, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+            return TRUE;
+        };
+        EXPECT_TRUE(EnumDisplayMonitors(nullptr, nullptr, add, reinterpret_cast<LPARAM>(&monitors)));
+        return monitors;
+    };
+    // Without monitors of its own the server lists the screen's output as one.
+    std::vector<SListed> one = listed();
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].area.right, 1024);
+    EXPECT_EQ(one[0].area.bottom, 768);
+    EXPECT_TRUE(one[0].primary);
+
+    // Two halves; the first holds the screen's output, so that the server lists no other.
+    XRRScreenResources* resources = XRRGetScreenResources(m_x, DefaultRootWindow(m_x));
+    ASSERT_NE(resources, nullptr);
+    ASSERT_GE(resources->noutput, 1);
+    auto set = [&](const char* name, int x, int width, bool primary, bool withOutput) {
+        XRRMonitorInfo* monitor = XRRAllocateMonitor(m_x, withOutput ? 1 : 0);
+        monitor->name = XInternAtom(m_x, name, False);
+        monitor->x = x;
+        monitor->y = 0;
+        monitor->width = width;
+        monitor->height = 768;
+        monitor->mwidth = width / 4;
+        monitor->mheight = 192;
+        monitor->primary = primary;
+        if (withOutput)
+            monitor->outputs[0] = resources->outputs[0];
+        XRRSetMonitor(m_x, DefaultRootWindow(m_x), monitor);
+        XRRFreeMonitors(monitor);
+        XSync(m_x, False);
+    };
+    auto remove = [&] {
+        XRRDeleteMonitor(m_x, DefaultRootWindow(m_x), XInternAtom(m_x, "VS-LEFT", False));
+        XRRDeleteMonitor(m_x, DefaultRootWindow(m_x), XInternAtom(m_x, "VS-RIGHT", False));
+        XSync(m_x, False);
+    };
+    for (bool rightPrimary : {true, false})
+    {
+        SCOPED_TRACE(rightPrimary ? "RandR's primary" : "none primary: the first listed");
+        set("VS-LEFT", 0, 400, false, true);
+        set("VS-RIGHT", 400, 624, rightPrimary, false);
+        std::vector<SListed> two = listed();
+        ASSERT_EQ(two.size(), 2u);
+        EXPECT_EQ(std::min(two[0].area.right, two[1].area.right), 400);
+        EXPECT_EQ(std::max(two[0].area.left, two[1].area.left), 400);
+        EXPECT_EQ(int(two[0].primary) + int(two[1].primary), 1);
+        const SListed& primary = two[0].primary ? two[0] : two[1];
+        if (rightPrimary)
+            EXPECT_EQ(primary.area.left, 400);
+        else
+            EXPECT_TRUE(two[0].primary);
+        EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), primary.area.right - primary.area.left);
+        EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+        EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), 1024);
+        EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
+        remove();
+    }
+    set("VS-LEFT", 0, 400, false, true);
+    set("VS-RIGHT", 400, 624, false, false);
+
+    // A clip gives the monitors it meets, each cut to it.
+    std::vector<RECT> clipped;
+    RECT clip{300, 100, 500, 200};
+    EnumDisplayMonitors(nullptr, &clip,
+                        [](HMONITOR, HDC, LPRECT area, LPARAM data) -> BOOL {
+                            reinterpret_cast<std::vector<RECT>*>(data)->push_back(*area);
+                            return TRUE;
+                        },
+                        reinterpret_cast<LPARAM>(&clipped));
+    ASSERT_EQ(clipped.size(), 2u);
+    std::sort(clipped.begin(), clipped.end(), [](const RECT& a, const RECT& b) { return a.left < b.left; });
+    EXPECT_EQ(clipped[0].left, 300);
+    EXPECT_EQ(clipped[0].right, 400);
+    EXPECT_EQ(clipped[1].left, 400);
+    EXPECT_EQ(clipped[1].right, 500);
+    EXPECT_EQ(clipped[1].top, 100);
+    EXPECT_EQ(clipped[1].bottom, 200);
+
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    EXPECT_FALSE(GetMonitorInfoW(reinterpret_cast<HMONITOR>(uintptr_t(3)), &info));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_MONITOR_HANDLE));
+    info.cbSize = 4;
+    EXPECT_FALSE(GetMonitorInfoW(reinterpret_cast<HMONITOR>(uintptr_t(1)), &info));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+
+    remove();
+    XRRFreeScreenResources(resources);
 }
 
 } // namespace

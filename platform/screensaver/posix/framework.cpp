@@ -4,6 +4,7 @@
 #include "platform/screensaver/command_line.h"
 #include "platform/screensaver/posix/configure.h"
 #include "platform/screensaver/posix/saver.h"
+#include "platform/screensaver/api/monitors.h"
 #include "platform/screensaver/api/start.h"
 #include "platform/screensaver/posix/stop_signals.h"
 #include "platform/user/borrowed.h"
@@ -76,6 +77,14 @@ bool RootTarget(unsigned long* window)
     return true;
 }
 
+// What a box shown during a full-screen saver's set-up sits above: the saver window, with
+// the other monitors dark.
+HWND BoxBackdrop()
+{
+    ShowDarkMonitors();
+    return SaverWindow();
+}
+
 // A full-screen saver ends on input in a box, as in its window (the shared rule).
 bool EndsSaverInBox(const MSG& message)
 {
@@ -84,17 +93,27 @@ bool EndsSaverInBox(const MSG& message)
 
 HWND CreateSaverWindow(const CommandLine& line)
 {
-    int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    // The X screen, which -geometry's offsets are from.
+    int screenWidth = GetSystemMetrics(SM_CXVIRTUALSCREEN), screenHeight = GetSystemMetrics(SM_CYVIRTUALSCREEN);
     switch (line.mode)
     {
-    case SaverMode::FullScreen:
+    case SaverMode::FullScreen: {
+        // The map on the primary monitor, the others dark (platform/screensaver/monitor_layout.h);
+        // the X windows are black of themselves.
         ShowCursor(FALSE);
-        return CreateWindowExW(WS_EX_TOPMOST, kSaverClass, u"Votescape", WS_POPUP | WS_VISIBLE, 0, 0, screenWidth,
-                               screenHeight, nullptr, nullptr, hMainInstance, nullptr);
+        FullScreenLayout layout = SystemFullScreenLayout();
+        MakeDarkMonitors(layout.dark, nullptr, WS_EX_TOPMOST);
+        return CreateWindowExW(WS_EX_TOPMOST, kSaverClass, u"Votescape", WS_POPUP | WS_VISIBLE, int(layout.map.left),
+                               int(layout.map.top), int(layout.map.Width()), int(layout.map.Height()), nullptr,
+                               nullptr, hMainInstance, nullptr);
+    }
     case SaverMode::Window: {
-        int width = kWindowWidth < screenWidth ? kWindowWidth : screenWidth;
-        int height = kWindowHeight < screenHeight ? kWindowHeight : screenHeight;
-        RECT place{(screenWidth - width) / 2, (screenHeight - height) / 2, 0, 0};
+        // In the middle of the primary monitor, not across the bezel of two.
+        ScreenArea monitor = SystemFullScreenLayout().map;
+        int width = kWindowWidth < monitor.Width() ? kWindowWidth : int(monitor.Width());
+        int height = kWindowHeight < monitor.Height() ? kWindowHeight : int(monitor.Height());
+        RECT place{int(monitor.left + (monitor.Width() - width) / 2), int(monitor.top + (monitor.Height() - height) / 2),
+                   0, 0};
         place.right = place.left + width;
         place.bottom = place.top + height;
         if (!line.geometry.empty())
@@ -131,12 +150,16 @@ int RunSaver(const CommandLine& originalLine, const SaverCallbacks& callbacks)
     SetMessageBoxWindowsAllowed(ownWindow);
     SetMessageBoxInputFilter(EndsSaverInBox);
     if (line.mode == SaverMode::FullScreen)
-        SetMessageBoxBackdrop(SaverWindow);
+        SetMessageBoxBackdrop(BoxBackdrop);
     if (!RegisterSaverClass(callbacks, line.mode))
         return 1;
     g_creating = true;
     HWND saver = CreateSaverWindow(line);
     g_creating = false;
+    if (saver)
+        ShowDarkMonitors();
+    else
+        DestroyDarkMonitors();
     if (!saver)
     {
         if (g_stopRequested || (!ownWindow && WaitForStopSignal(kStopSignalWaitMs)))

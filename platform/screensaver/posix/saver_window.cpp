@@ -1,6 +1,7 @@
 // The saver window's class and DefScreenSaverProc: the saver window's messages go to the
 // shared close rule (platform/screensaver/close_on_input.h).
 #include "platform/screensaver/posix/saver.h"
+#include "platform/screensaver/api/monitors.h"
 #include "platform/screensaver/api/start.h"
 #include "platform/screensaver/posix/stop_signals.h"
 #include "platform/x11/backend.h"
@@ -45,7 +46,10 @@ LRESULT CALLBACK SaverClassProc(HWND window, UINT message, WPARAM wParam, LPARAM
     if (message == WM_CREATE || message == WM_DESTROY)
         x11::ReclaimErrorHandler();
     if (message == WM_DESTROY)
+    {
+        DestroyDarkMonitors();
         PostQuitMessage(0); // ScreenSaverProc has released what it held; the loop ends
+    }
     if (message == WM_NCDESTROY)
         g_window = hMainWindow = nullptr;
     return result;

@@ -3,6 +3,7 @@
 // RegisterDialogClasses. The SDK's screen-saver library does this on Windows; MinGW-w64's
 // libscrnsave.a is empty, so this is the same behaviour written from its documentation.
 // The command line, the close rule and seeding are the framework's shared logic.
+#include "platform/screensaver/api/monitors.h"
 #include "platform/screensaver/api/start.h"
 #include "platform/screensaver/command_line.h"
 #include "platform/screensaver/windows/input_watch.h"
@@ -41,7 +42,10 @@ LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         hMainWindow = window; // known from the first message on, WM_CREATE included
     LRESULT result = ScreenSaverProc(window, message, wParam, lParam);
     if (message == WM_DESTROY && window == hMainWindow)
+    {
+        platform::DestroyDarkMonitors();
         PostQuitMessage(0);
+    }
     return result;
 }
 
@@ -81,8 +85,8 @@ int RunMessageLoop()
     return int(message.wParam);
 }
 
-// Full screen over every monitor, above everything, or a child filling the preview
-// window. The system's ScreenSaverProc gets WM_CREATE before this returns.
+// Full screen on the primary monitor with the others dark, above everything, or a child
+// filling the preview window. The system's ScreenSaverProc gets WM_CREATE before this returns.
 int RunSaver(HINSTANCE instance, HWND previewParent)
 {
     if (!RegisterSaverClass(instance))
@@ -109,13 +113,16 @@ int RunSaver(HINSTANCE instance, HWND previewParent)
             return 0;
         platform::EndOnInputInBoxes();
         platform::CoverScreenUnderBoxes();
-        // Every monitor: the virtual screen (the primary one alone when there is one). Shown
-        // once WM_CREATE (set-up, seconds long) is done, unless input came meanwhile; a box
-        // during set-up shows it at once.
-        hMainWindow = CreateWindowExW(WS_EX_TOPMOST, kSaverClass, L"Votescape", WS_POPUP,
-                                      GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                                      GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
-                                      nullptr, nullptr, instance, nullptr);
+        // The map on the primary monitor, the others dark (platform/screensaver/monitor_layout.h).
+        // Shown once WM_CREATE (set-up, seconds long) is done, unless input came meanwhile; a
+        // box during set-up shows them at once. The dark windows take no activation, so the
+        // saver window keeps the keyboard.
+        platform::FullScreenLayout layout = platform::SystemFullScreenLayout();
+        platform::MakeDarkMonitors(layout.dark, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)),
+                                   WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
+        hMainWindow = CreateWindowExW(WS_EX_TOPMOST, kSaverClass, L"Votescape", WS_POPUP, int(layout.map.left),
+                                      int(layout.map.top), int(layout.map.Width()), int(layout.map.Height()), nullptr,
+                                      nullptr, instance, nullptr);
         // Input since the start is told by the system only while no window of ours was on the
         // screen; after a box, the box's own input decides.
         bool shown = hMainWindow && IsWindowVisible(hMainWindow);
@@ -127,8 +134,11 @@ int RunSaver(HINSTANCE instance, HWND previewParent)
         if (hMainWindow)
         {
             ShowWindow(hMainWindow, SW_SHOW);
+            platform::ShowDarkMonitors();
             SetForegroundWindow(hMainWindow);
         }
+        else
+            platform::DestroyDarkMonitors();
     }
     if (!hMainWindow)
         return 1;

@@ -1,5 +1,6 @@
 // Input that ends a full-screen saver outside the saver window's own messages.
 #include "platform/screensaver/windows/input_watch.h"
+#include "platform/screensaver/api/monitors.h"
 #include "platform/screensaver/close_on_input.h"
 #include "platform/win32.h"
 
@@ -41,13 +42,15 @@ LRESULT CALLBACK BoxInputHook(int code, WPARAM wParam, LPARAM lParam)
 }
 
 // A box about to be activated while the saver window is still hidden (an error during
-// set-up): the saver window covers the screen first, in black, and the box shows above it.
+// set-up): the saver window covers its monitor first, in black, the other monitors go dark,
+// and the box shows above it.
 LRESULT CALLBACK CoverHook(int code, WPARAM wParam, LPARAM lParam)
 {
     HWND activated = reinterpret_cast<HWND>(wParam), cover = hMainWindow;
     if (code == HCBT_ACTIVATE && cover && activated != cover && IsWindow(cover) && !IsWindowVisible(cover))
     {
         ShowWindow(cover, SW_SHOWNA);
+        ShowDarkMonitors();
         RECT area;
         GetClientRect(cover, &area);
         if (HDC dc = GetDC(cover))
