@@ -392,6 +392,8 @@ TEST_F(WindowSize, FullScreenOverTwoMonitorsDrawsOnThePrimaryOneWithTheOtherDark
                                                   xrandr + "--setmonitor LEFT 1920/508x1080/286+0+0 none 2>&1; " +
                                                   xrandr + "--listmonitors 2>&1");
     ASSERT_NE(monitors.find("Monitors: 2"), std::string::npos) << monitors;
+    // A white desktop, which only a window over it keeps dark.
+    support::RunAndCapture("xsetroot -display " + display.Name() + " -solid white 2>&1");
     const SRect left{0, 0, 1920, 1080};
 
     const struct

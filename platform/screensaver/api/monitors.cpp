@@ -32,9 +32,18 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data)
     return TRUE;
 }
 
+// A dark window asked to show itself from the message loop (ShowDarkMonitorsSoon).
+const UINT kShowSoon = WM_USER + 1;
+
 // Input over a dark monitor is the saver's input: the saver window closes by the rule.
 LRESULT CALLBACK DarkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == kShowSoon)
+    {
+        if (!IsWindowVisible(window))
+            ShowWindow(window, SW_SHOWNA);
+        return 0;
+    }
     if (CloseOnMessage(message, wParam, ReadPointer) && hMainWindow)
         PostMessageW(hMainWindow, WM_CLOSE, 0, 0);
     if (message == WM_SETCURSOR)
@@ -88,6 +97,12 @@ void ShowDarkMonitors()
     for (HWND dark : g_dark)
         if (IsWindow(dark) && !IsWindowVisible(dark))
             ShowWindow(dark, SW_SHOWNA);
+}
+
+void ShowDarkMonitorsSoon()
+{
+    for (HWND dark : g_dark)
+        PostMessageW(dark, kShowSoon, 0, 0);
 }
 
 void DestroyDarkMonitors()

@@ -22,6 +22,10 @@ FullScreenLayout SystemFullScreenLayout();
 // them with it. Main thread (the saver window's).
 void MakeDarkMonitors(const std::vector<ScreenArea>& areas, HBRUSH background, DWORD exStyle);
 void ShowDarkMonitors();
+// The same from the thread's message loop, for a caller in the middle of another window's
+// activation (a hook), where Wine leaves the window being activated unpainted when others
+// are shown.
+void ShowDarkMonitorsSoon();
 void DestroyDarkMonitors();
 
 } // namespace platform

@@ -50,7 +50,7 @@ LRESULT CALLBACK CoverHook(int code, WPARAM wParam, LPARAM lParam)
     if (code == HCBT_ACTIVATE && cover && activated != cover && IsWindow(cover) && !IsWindowVisible(cover))
     {
         ShowWindow(cover, SW_SHOWNA);
-        ShowDarkMonitors();
+        ShowDarkMonitorsSoon(); // after the box's activation
         RECT area;
         GetClientRect(cover, &area);
         if (HDC dc = GetDC(cover))
