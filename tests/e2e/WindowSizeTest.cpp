@@ -383,7 +383,7 @@ TEST_F(WindowSize, TwoSaversStartedTogetherShowDifferentStatesAndKeepBothLogs)
 // and so does a click on the dark monitor.
 TEST_F(WindowSize, FullScreenOverTwoMonitorsDrawsOnThePrimaryOneWithTheOtherDark)
 {
-    e2e::VirtualDisplay display("3840x1080x24");
+    support::CVirtualDisplay display{{"3840x1080x24", true}};
     ASSERT_TRUE(display.Ok());
     // Xvfb keeps the monitors while it runs (it never resets); the one holding the screen's
     // output is listed first.
@@ -404,24 +404,24 @@ TEST_F(WindowSize, FullScreenOverTwoMonitorsDrawsOnThePrimaryOneWithTheOtherDark
     for (const auto& ending : endings)
     {
         SCOPED_TRACE(ending.what);
-        ASSERT_TRUE(e2e::Xdotool(display.Name(), "mousemove 400 500")); // on the left monitor
+        ASSERT_TRUE(support::Xdotool(display.Name(), "mousemove 400 500")); // on the left monitor
         std::remove(LogPath().c_str());
-        e2e::Saver saver({"-fullscreen"}, Environment(display));
-        ASSERT_TRUE(e2e::WaitForLogLine(LogPath(), kStatesComplete, 60s)) << e2e::ReadFile(LogPath()) << saver.Stderr();
+        support::CChildProcess saver(support::SaverCommand({"-fullscreen"}), Environment(display));
+        ASSERT_TRUE(support::WaitForLogLine(LogPath(), kStatesComplete, 60s)) << support::ReadFile(LogPath()) << saver.Stderr();
         SLayout layout = WaitForTally(LogPath());
         EXPECT_EQ(layout.width, 1920);
         EXPECT_EQ(layout.height, 1080);
         for (const char* name : {"TallyBar", "WinningLabel", "StatePanel"})
             EXPECT_TRUE(layout.elements[name].rect.Inside(1920, 1080)) << name << " " << layout.elements[name].rect;
 
-        std::string shot = e2e::ScreenshotPath(std::string("two-monitors-") + (&ending == endings ? "key" : "click"));
-        ASSERT_TRUE(e2e::Screenshot(display.Name(), shot));
+        std::string shot = support::ScreenshotPath(std::string("two-monitors-") + (&ending == endings ? "key" : "click"));
+        ASSERT_TRUE(support::Screenshot(display.Name(), shot));
         CImage image(shot);
         ASSERT_TRUE(image.Ok());
         EXPECT_LT(image.Brightest(left), 0.02) << "the left monitor is not dark: " << shot;
         ExpectBarDrawn(image, layout.elements["BarTrack"].rect, 1920, 0); // the right monitor's
 
-        ASSERT_TRUE(e2e::Xdotool(display.Name(), ending.input));
+        ASSERT_TRUE(support::Xdotool(display.Name(), ending.input));
         EXPECT_EQ(saver.Wait(20s), 0) << saver.Stderr();
     }
 }
