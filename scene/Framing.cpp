@@ -42,6 +42,17 @@ double PictureShare(const SMapBox& box, double height, const SPicture& picture)
     return std::max(box.Width() / viewWidth, box.Height() / viewHeight);
 }
 
+SPictureRect SeenFrom(const SMapBox& box, const SCameraPlace& camera, const SPicture& picture)
+{
+    const double perPixel = UnitsPerPixel(camera.height, picture);
+    if (perPixel <= 0)
+        return {};
+    // Pixels grow downwards, map units northwards.
+    return {picture.width / 2 + (box.left - camera.x) / perPixel, picture.height / 2 - (box.top - camera.y) / perPixel,
+            picture.width / 2 + (box.right - camera.x) / perPixel,
+            picture.height / 2 - (box.bottom - camera.y) / perPixel};
+}
+
 SCameraPlace CentreInFreePart(const SMapBox& box, double height, const SPicture& picture)
 {
     const double perPixel = UnitsPerPixel(height, picture);

@@ -57,6 +57,9 @@ double PictureShare(const SMapBox& box, double height, const SPicture& picture);
 // Map units one picture pixel spans at the given camera height.
 double UnitsPerPixel(double height, const SPicture& picture);
 
+// Where the box lies in the picture seen from the camera, in pixels.
+SPictureRect SeenFrom(const SMapBox& box, const SCameraPlace& camera, const SPicture& picture);
+
 // The camera over the point that puts the box's centre at the centre of the free part.
 SCameraPlace CentreInFreePart(const SMapBox& box, double height, const SPicture& picture);
 

@@ -22,6 +22,16 @@ std::string MediaDir()
     return VOTESCAPE_MEDIA_DIR;
 }
 
+bool LabelPlaceOf(const Geometry& g, SLabelPlace& place)
+{
+    std::vector<std::pair<int, int>> points, texPoints;
+    for (auto [x, y] : g.points)
+        points.emplace_back(int(x), int(y));
+    for (auto [u, v] : g.texPoints)
+        texPoints.emplace_back(int(u), int(v));
+    return FindLabelPlace(points, texPoints, int(g.texWidth), int(g.texHeight), place);
+}
+
 std::string Stem(const std::string& name)
 {
     std::string stem = name;

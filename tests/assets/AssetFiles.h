@@ -2,6 +2,8 @@
 // documents (with expat), the material scripts and the PNG headers of the textures.
 #pragma once
 
+#include "scene/LabelPlace.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -50,6 +52,10 @@ bool PngSize(const std::string& path, long& width, long& height, int* bitDepth =
 // Map-unit centre of a state's outline, computed as the scene does (bounding box,
 // integer halves).
 std::pair<long, long> Centre(const Geometry& g);
+
+// Where the scene puts the state's name, from its points, texture points and texture size;
+// false when they place none.
+bool LabelPlaceOf(const Geometry& g, SLabelPlace& place);
 
 // State name with spaces turned into underscores, as materials and texture files use it.
 std::string Stem(const std::string& name);

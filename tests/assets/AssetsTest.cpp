@@ -161,13 +161,8 @@ TEST(AssetTextures, EveryNameLiesInsideItsStateSharpInItsCloseUp)
         EXPECT_EQ(colour, 0) << "not grey: the engine would keep more than a byte a texel";
         bytes += width * height * 4.0 / 3;
 
-        std::vector<std::pair<int, int>> points, texPoints;
-        for (auto [x, y] : g.points)
-            points.emplace_back(int(x), int(y));
-        for (auto [u, v] : g.texPoints)
-            texPoints.emplace_back(int(u), int(v));
         SLabelPlace place;
-        ASSERT_TRUE(FindLabelPlace(points, texPoints, int(width), int(height), place)) << "no name placed";
+        ASSERT_TRUE(LabelPlaceOf(g, place)) << "no name placed";
         // The lettering, four texels in from the picture's edges, on a grid of points.
         const double margin = 4 * place.capitals / kLabelCapTexels;
         int outside = 0;

@@ -45,15 +45,6 @@ SPicture FullScreen(double width, double height, bool closeUp)
     return picture;
 }
 
-// Where the box lies in the picture seen from the camera, in pixels.
-SPictureRect Seen(const SMapBox& box, const SCameraPlace& camera, const SPicture& picture)
-{
-    const double perPixel = UnitsPerPixel(camera.height, picture);
-    return {picture.width / 2 + (box.left - camera.x) / perPixel, picture.height / 2 - (box.top - camera.y) / perPixel,
-            picture.width / 2 + (box.right - camera.x) / perPixel,
-            picture.height / 2 - (box.bottom - camera.y) / perPixel};
-}
-
 bool Inside(const SPictureRect& seen, const SPictureRect& free)
 {
     return seen.left >= free.left - 0.5 && seen.right <= free.right + 0.5 && seen.top >= free.top - 0.5 &&
@@ -85,7 +76,7 @@ TEST(AssetFraming, OverviewFillsThePictureAboveTheBar)
         const SPicture picture = FullScreen(screen.width, screen.height, false);
         const SCameraPlace camera = FrameOverview(map, picture);
         const double fill = PictureShare(map, camera.height, picture);
-        const SPictureRect seen = Seen(map, camera, picture);
+        const SPictureRect seen = SeenFrom(map, camera, picture);
         std::printf("overview at %s: camera %.0f units up, the map fills %.1f%% of the limiting dimension; "
                     "%.0f px free left, %.0f right, %.0f above, %.0f below, above the bar\n",
                     screen.name, camera.height, fill * 100, seen.left, screen.width - seen.right, seen.top,
@@ -116,7 +107,7 @@ TEST(AssetFraming, EveryCloseUpShowsItsStateLargeAndClear)
             std::printf("  %s: %4.1f%% from %4.0f units", screen.name, share * 100, camera.height);
             EXPECT_GE(share, 0.30);
             EXPECT_LE(share, 0.75);
-            EXPECT_TRUE(Inside(Seen(box, camera, picture), picture.free)) << "under the panel or the bar";
+            EXPECT_TRUE(Inside(SeenFrom(box, camera, picture), picture.free)) << "under the panel or the bar";
             if (screen.width == 1920)
             {
                 lower += camera.height < kDescribedCloseUpHeight - 0.5;

@@ -19,6 +19,8 @@
 #include "tests/support/MapAccess.h"
 #include "tests/support/VirtualDisplay.h"
 
+#include <OgreOverlayElement.h>
+#include <OgreOverlayManager.h>
 #include <OgreRenderWindow.h>
 #include <OgreRoot.h>
 #include <OgreSceneNode.h>
@@ -129,6 +131,11 @@ double DistanceToOutline(const support::Geometry& g, double x, double y)
     return nearest;
 }
 
+std::string Caption(const char* element)
+{
+    return Ogre::OverlayManager::getSingleton().getOverlayElement(element)->getCaption().asUTF8();
+}
+
 int Brightness(const uint8_t* pixel)
 {
     return pixel[0] + pixel[1] + pixel[2];
@@ -148,6 +155,14 @@ const SPoll kPolls[] = {
     {"Iowa", "47", "47", ECategory::Tied},                  {"Michigan", "48", "50", ECategory::TossUpRepublican},
     {"Arizona", "47", "52", ECategory::LeanRepublican},     {"Kansas", "41", "57", ECategory::SafeRepublican},
 };
+// And for the panels of the close-ups: a lean, a tie, and an estimate of a feed, whose source
+// runs longer than the panel.
+const SPoll kPanelPolls[] = {
+    {"Rhode Island", "52", "46", ECategory::LeanDemocrat},
+    {"Hawaii", "48", "48", ECategory::Tied},
+};
+const char kEstimated[] = "Michigan";
+const char kEstimatedSource[] = "No polls; the November 5, 2024 figures shifted by the polled states' swing, D+3.0";
 
 void SetAttribute(std::string& document, const std::string& state, const std::string& name, const std::string& value)
 {
@@ -209,7 +224,10 @@ protected:
         const std::string appData = support::WriteEngineFiles(m_xdg->Path(), std::string(VOTESCAPE_SOURCE_DIR) + "/media",
                                                               VOTESCAPE_OGRE_PLUGIN_DIR);
         std::string poll = support::ReadFile(appData + "/Votescape.xml");
-        for (const SPoll& p : kPolls)
+        std::vector<SPoll> polls(std::begin(kPolls), std::end(kPolls));
+        polls.insert(polls.end(), std::begin(kPanelPolls), std::end(kPanelPolls));
+        SetAttribute(poll, kEstimated, "source", kEstimatedSource);
+        for (const SPoll& p : polls)
         {
             SetAttribute(poll, p.state, "democrat", p.democrat);
             SetAttribute(poll, p.state, "republican", p.republican);
@@ -357,6 +375,9 @@ TEST_P(MapViews, CloseUpsShowTheirStateMarkedAndLargeEnough)
         CMapTestAccess::ShowState(m_map, index);
         Advance(4.2);
         CPicture picture = Shoot("close-up-" + support::Stem(name));
+        std::string source = Caption("StateSource");
+        std::replace(source.begin(), source.end(), '\n', '|');
+        std::printf("panel of %s: \"%s\", source \"%s\"\n", name, Caption("StateLead").c_str(), source.c_str());
         const SPictureRect panel = CMapTestAccess::OverlayRect(m_map, "StatePanel");
         const SPictureRect bar = CMapTestAccess::OverlayRect(m_map, "TallyBar");
 
@@ -432,13 +453,8 @@ TEST_P(MapColours, KindsOfLeadStayApartUnderEveryLightForFourKindsOfEyes)
     for (const SPoll& p : kPolls)
     {
         const support::Geometry& g = s_docs.geometry[IndexOf(p.state)];
-        std::vector<std::pair<int, int>> corners, texels;
-        for (auto [x, y] : g.points)
-            corners.emplace_back(int(x), int(y));
-        for (auto [u, v] : g.texPoints)
-            texels.emplace_back(int(u), int(v));
         SLabelPlace name;
-        ASSERT_TRUE(FindLabelPlace(corners, texels, int(g.texWidth), int(g.texHeight), name)) << p.state;
+        ASSERT_TRUE(support::LabelPlaceOf(g, name)) << p.state;
         double best = -1;
         std::pair<double, double> chosen;
         for (auto [x, y] : InsidePoints(g))

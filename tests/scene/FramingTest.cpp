@@ -17,15 +17,6 @@ SPicture Picture(bool panel)
     return {1000, 500, {panel ? 200.0 : 0.0, 0, 1000, 400}};
 }
 
-// The subject's box as seen from the camera, in pixels.
-SPictureRect Seen(const SMapBox& box, const SCameraPlace& camera, const SPicture& picture)
-{
-    const double perPixel = UnitsPerPixel(camera.height, picture);
-    return {picture.width / 2 + (box.left - camera.x) / perPixel, picture.height / 2 - (box.top - camera.y) / perPixel,
-            picture.width / 2 + (box.right - camera.x) / perPixel,
-            picture.height / 2 - (box.bottom - camera.y) / perPixel};
-}
-
 void ExpectCentredInFreePart(const SPictureRect& seen, const SPicture& picture)
 {
     EXPECT_NEAR((seen.left + seen.right) / 2, (picture.free.left + picture.free.right) / 2, 1e-6);
@@ -54,7 +45,7 @@ TEST(Framing, TheOverviewFillsTheLimitingDimensionOrWhatTheBarLeaves)
         const SPicture picture = Picture(false);
         const SCameraPlace camera = FrameOverview(c.map, picture);
         EXPECT_NEAR(PictureShare(c.map, camera.height, picture), c.fill, 1e-9);
-        ExpectCentredInFreePart(Seen(c.map, camera, picture), picture);
+        ExpectCentredInFreePart(SeenFrom(c.map, camera, picture), picture);
     }
 }
 
@@ -82,7 +73,7 @@ TEST(Framing, ACloseUpKeepsTheDescribedHeightUnlessTheStateIsTooSmallOrTooLarge)
         const SMapBox state{5000, 5000, 5000 + c.tall * view / 4, 5000 + c.tall * view};
         const SCameraPlace camera = FrameCloseUp(state, picture);
         EXPECT_NEAR(camera.height, c.height, 1e-9);
-        ExpectCentredInFreePart(Seen(state, camera, picture), picture);
+        ExpectCentredInFreePart(SeenFrom(state, camera, picture), picture);
     }
     // A state of one point: not into the map.
     EXPECT_GE(FrameCloseUp({7, 7, 7, 7}, Picture(true)).height, 10);
