@@ -2,9 +2,11 @@
 // pipeline (the floor for it on this renderer) and by the lighting program the states
 // shipped with before (the reference).
 //
-// A map is brought up in a 1024 x 768 window on a private Xvfb with the shipped media and
+// A map is brought up in a 1920 x 1080 window on a private Xvfb with the shipped media and
 // the 51 states of the sample documents (the download fails at once on a closed loopback port
-// and the map falls back to the local file, as the saver does). Then, side by side:
+// and the map falls back to the local file, as the saver does). Then, side by side, in the
+// overview and in the close-up of a state the map fills the screen around (Missouri, marked,
+// the others dimmed):
 //   MapFrame            RenderFrame with the shipped materials.
 //   FixedFunctionFloor  RenderFrame with every state material's fallback technique forced
 //                       (lit per vertex by the fixed-function pipeline).
@@ -12,7 +14,8 @@
 //   EngineAlone         the shipped scene rendered by renderOneFrame alone, animations off:
 //                       no work of ours.
 // All report processor time of the whole process (the software renderer draws on threads
-// of its own). At the end: the ratios, the frame rate the 16 ms window timer delivers and
+// of its own) and the real time of a frame, which gives the frame rate the picture could
+// reach on its own. At the end: the ratios, the frame rate the 16 ms window timer delivers and
 // the processor use meanwhile, the time from CreateMap to the first frame with all states,
 // the memory the state textures take once loaded, and the peak memory.
 //
@@ -57,14 +60,16 @@
 namespace
 {
 
-const int kWidth = 1024;
-const int kHeight = 768;
+const int kWidth = 1920;
+const int kHeight = 1080;
 const size_t kStates = 51;
+const char kCloseUpState[] = "Missouri";
 
 IMap* g_map = nullptr;
 HWND g_window = nullptr;
 DWORD g_tick = 0;
-std::map<std::string, double> g_cpuPerFrame; // benchmark name -> seconds
+std::map<std::string, double> g_cpuPerFrame;  // "view/benchmark" -> seconds
+std::map<std::string, double> g_wallPerFrame; // "view/benchmark" -> seconds
 
 DWORD BenchTick()
 {
@@ -188,13 +193,13 @@ struct SScheme
     std::string scheme;
 };
 
-void Schemes(benchmark::State& state)
+void Schemes(benchmark::State& state, const std::string& view)
 {
     const SScheme schemes[] = {{"MapFrame", Ogre::MaterialManager::DEFAULT_SCHEME_NAME},
                                {"FixedFunctionFloor", support::kFixedFunctionScheme},
                                {"ReferenceProgram", support::kReferenceScheme}};
     Ogre::Viewport* viewport = MapViewport();
-    double cpu[3] = {};
+    double cpu[3] = {}, wall[3] = {};
     int64_t frames = 0;
     for (const SScheme& scheme : schemes) // programs compile on first use
     {
@@ -207,16 +212,20 @@ void Schemes(benchmark::State& state)
         {
             viewport->setMaterialScheme(schemes[i].scheme);
             double before = ProcessCpuSeconds();
+            auto start = std::chrono::steady_clock::now();
             g_map->RenderFrame();
             cpu[i] += ProcessCpuSeconds() - before;
+            wall[i] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
         ++frames;
     }
     viewport->setMaterialScheme(Ogre::MaterialManager::DEFAULT_SCHEME_NAME);
     for (int i = 0; i < 3; ++i)
     {
-        g_cpuPerFrame[schemes[i].name] = cpu[i] / frames;
+        g_cpuPerFrame[view + "/" + schemes[i].name] = cpu[i] / frames;
+        g_wallPerFrame[view + "/" + schemes[i].name] = wall[i] / frames;
         state.counters[std::string(schemes[i].name) + "_ms"] = cpu[i] / frames * 1e3;
+        state.counters[std::string(schemes[i].name) + "_fps"] = frames / wall[i];
     }
 }
 
@@ -240,7 +249,7 @@ void EngineAlone(benchmark::State& state)
         cpu += ProcessCpuSeconds() - before;
         ++frames;
     }
-    g_cpuPerFrame["EngineAlone"] = cpu / frames;
+    g_cpuPerFrame["Overview/EngineAlone"] = cpu / frames;
     for (Ogre::AnimationState* animation : enabled)
         animation->setEnabled(true);
 }
@@ -285,15 +294,41 @@ STimerRun TimerFrameRate(double seconds)
     return run;
 }
 
-double Ms(const char* name)
+double Ms(const std::string& name)
 {
     auto found = g_cpuPerFrame.find(name);
     return found == g_cpuPerFrame.end() ? 0 : found->second * 1e3;
 }
 
-double Ratio(const char* a, const char* b)
+double Ratio(const std::string& a, const std::string& b)
 {
     return Ms(b) > 0 ? Ms(a) / Ms(b) : 0;
+}
+
+double FramesPerSecond(const std::string& name)
+{
+    auto found = g_wallPerFrame.find(name);
+    return found == g_wallPerFrame.end() || found->second <= 0 ? 0 : 1 / found->second;
+}
+
+// The camera brought down to the close-up of the state and left there, its flight over.
+bool ShowCloseUp()
+{
+    auto& entities = CMapTestAccess::Entities(g_map);
+    for (size_t i = 0; i < entities.size(); ++i)
+    {
+        Simple::CRefPtr<IStateData> record;
+        std::string name;
+        if (SUCCEEDED(entities[i]->GetStateData(record.Receive())) && record)
+            record->GetName(name);
+        if (name != kCloseUpState)
+            continue;
+        CMapTestAccess::ShowState(g_map, (int)i);
+        for (int frame = 0; frame < 500; ++frame) // 10 s of the show: the flight takes 6
+            g_map->RenderFrame();
+        return true;
+    }
+    return false;
 }
 
 void PrintStart(const char* what, const SStart& start)
@@ -318,7 +353,7 @@ int main(int argc, char** argv)
     }
     // The server goes with this process however it ends.
     support::CVirtualDisplay display;
-    if (!display.Start(support::SDisplayOptions{"1024x768x24", true, true}))
+    if (!display.Start(support::SDisplayOptions{"1920x1080x24", true, true}))
     {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
@@ -382,7 +417,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 250; ++i)
         g_map->RenderFrame();
 
-    benchmark::RegisterBenchmark("Schemes", Schemes)
+    benchmark::RegisterBenchmark("Overview", Schemes, std::string("Overview"))
         ->MeasureProcessCPUTime()
         ->MinTime(9.0)
         ->Unit(benchmark::kMillisecond);
@@ -390,20 +425,43 @@ int main(int argc, char** argv)
         ->MeasureProcessCPUTime()
         ->MinTime(3.0)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("CloseUp", [](benchmark::State& state) {
+        // The camera goes down once, before the first run (the library calls this again with
+        // more iterations).
+        static const bool shown = ShowCloseUp();
+        if (!shown)
+        {
+            state.SkipWithError("no state of that name");
+            return;
+        }
+        Schemes(state, "CloseUp");
+    })
+        ->MeasureProcessCPUTime()
+        ->MinTime(9.0)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
 
     STimerRun timer = TimerFrameRate(5.0);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
 
-    std::printf("\nprocessor time per frame at %dx%d: shipped %.2f ms, fixed-function floor %.2f ms, "
-                "reference program %.2f ms, engine alone %.2f ms\n",
-                kWidth, kHeight, Ms("MapFrame"), Ms("FixedFunctionFloor"), Ms("ReferenceProgram"), Ms("EngineAlone"));
-    std::printf("shipped / fixed-function floor %.3f (goal <= 1.3); reference / floor %.3f; "
-                "shipped / reference %.3f; shipped / engine alone %.3f\n",
-                Ratio("MapFrame", "FixedFunctionFloor"), Ratio("ReferenceProgram", "FixedFunctionFloor"),
-                Ratio("MapFrame", "ReferenceProgram"), Ratio("MapFrame", "EngineAlone"));
-    std::printf("16 ms timer, shipped materials: %.1f frames per second (goal 60), processor use %.0f%% of one core\n",
+    for (const char* view : {"Overview", "CloseUp"})
+    {
+        const std::string v = std::string(view) + "/";
+        std::printf("\n%s at %dx%d, processor time per frame: shipped %.2f ms, fixed-function floor %.2f ms, "
+                    "reference program %.2f ms\n",
+                    view, kWidth, kHeight, Ms(v + "MapFrame"), Ms(v + "FixedFunctionFloor"),
+                    Ms(v + "ReferenceProgram"));
+        std::printf("%s: shipped / fixed-function floor %.3f (goal <= 1.3); reference / floor %.3f; "
+                    "shipped / reference %.3f\n",
+                    view, Ratio(v + "MapFrame", v + "FixedFunctionFloor"),
+                    Ratio(v + "ReferenceProgram", v + "FixedFunctionFloor"), Ratio(v + "MapFrame", v + "ReferenceProgram"));
+        std::printf("%s: frames per second drawn back to back: shipped %.1f (goal >= 30), fixed-function floor %.1f\n",
+                    view, FramesPerSecond(v + "MapFrame"), FramesPerSecond(v + "FixedFunctionFloor"));
+    }
+    std::printf("overview: shipped / engine alone %.3f\n", Ratio("Overview/MapFrame", "Overview/EngineAlone"));
+    std::printf("16 ms timer in the close-up, shipped materials: %.1f frames per second (goal 60), processor use "
+                "%.0f%% of one core\n",
                 timer.framesPerSecond, timer.processorUse * 100);
     if (!baselineMedia.empty())
     {
