@@ -95,6 +95,27 @@ void Report(const char* how)
     close(file);
 }
 
+// A stop signal that came while a stop for another cause was under way, and that the watcher
+// has not read yet: the process still ends as that signal ends it, which is what its sender
+// (XScreenSaver taking the window away with a SIGTERM) waits to see. Any thread.
+void TakePendingStopSignal()
+{
+    if (g_signal != 0)
+        return;
+    sigset_t pending;
+    if (sigpending(&pending) != 0)
+        return;
+    for (int signal : {SIGTERM, SIGINT})
+    {
+        if (sigismember(&pending, signal) == 1)
+        {
+            int none = 0;
+            g_signal.compare_exchange_strong(none, signal);
+            return;
+        }
+    }
+}
+
 // The limit has passed, or a second signal came: the window thread is stuck in a long call
 // (engine set-up, a frame, the teardown). End without it; the X server takes the process's
 // windows and GL objects away with its connections.
@@ -103,6 +124,7 @@ void Report(const char* how)
     if (g_ending.exchange(true))
         for (;;)
             pause(); // the window thread is ending the process
+    TakePendingStopSignal();
     Report("cut short");
     if (int signal = g_signal)
         EndBySignal(signal);
@@ -256,6 +278,7 @@ void FinishStop(int status)
     if (g_ending.exchange(true))
         for (;;)
             pause(); // the watcher is ending the process
+    TakePendingStopSignal();
     Report("orderly");
     if (int signal = g_signal)
         EndBySignal(signal);
