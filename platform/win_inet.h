@@ -24,9 +24,20 @@ typedef WORD INTERNET_PORT;
 #define INTERNET_FLAG_SECURE 0x00800000
 #define INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP 0x00008000
 #define INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS 0x00004000
+#define INTERNET_FLAG_RELOAD 0x80000000
+#define INTERNET_FLAG_NO_CACHE_WRITE 0x04000000
 #define HTTP_QUERY_CONTENT_LENGTH 5
+#define HTTP_QUERY_DATE 9
+#define HTTP_QUERY_EXPIRES 10
+#define HTTP_QUERY_LAST_MODIFIED 11
 #define HTTP_QUERY_STATUS_CODE 19
+#define HTTP_QUERY_CACHE_CONTROL 49
+#define HTTP_QUERY_ETAG 54
+#define HTTP_QUERY_CUSTOM 65535
 #define HTTP_QUERY_FLAG_NUMBER 0x20000000
+#define HTTP_ADDREQ_FLAG_ADD_IF_NEW 0x10000000
+#define HTTP_ADDREQ_FLAG_ADD 0x20000000
+#define HTTP_ADDREQ_FLAG_REPLACE 0x80000000
 #define FILE_BEGIN 0
 
 // The root handle; the agent is sent as the User-Agent. Proxy settings come from the usual
@@ -49,6 +60,8 @@ HINTERNET InternetConnectA(HINTERNET internet, LPCSTR serverName, INTERNET_PORT 
 //   a PEM file, those of that file instead (tests use it for a CA of their own). Failures:
 //   ERROR_INTERNET_INVALID_CA, ERROR_INTERNET_SEC_CERT_CN_INVALID,
 //   ERROR_INTERNET_SEC_CERT_DATE_INVALID, ERROR_INTERNET_SECURITY_CHANNEL_ERROR.
+// - INTERNET_FLAG_RELOAD, INTERNET_FLAG_NO_CACHE_WRITE: there is no cache here, so every request
+//   goes to the server and nothing is kept, as these ask of WinINet's cache.
 // - INTERNET_FLAG_NO_AUTO_REDIRECT: redirects are not followed. Otherwise at most five are
 //   followed: from HTTP to HTTP, from HTTP to HTTPS only with
 //   INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS, from HTTPS to HTTPS; from HTTPS to HTTP never
@@ -56,6 +69,15 @@ HINTERNET InternetConnectA(HINTERNET internet, LPCSTR serverName, INTERNET_PORT 
 //   supported).
 HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LPCSTR version,
                            LPCSTR referrer, LPCSTR* acceptTypes, DWORD flags, DWORD_PTR context);
+
+// Adds request headers before the request is sent: one or more "Name: value" lines separated by
+// CR LF (length -1: up to the NUL). Modifiers: HTTP_ADDREQ_FLAG_REPLACE replaces a header of
+// that name (an empty value removes it), and with HTTP_ADDREQ_FLAG_ADD adds it when there is
+// none; HTTP_ADDREQ_FLAG_ADD_IF_NEW adds it only when there is none
+// (ERROR_HTTP_HEADER_ALREADY_EXISTS otherwise); without either of those it is added.
+// ERROR_HTTP_INVALID_HEADER for a line without a name and a colon;
+// ERROR_INTERNET_INCORRECT_HANDLE_STATE once the request was sent.
+BOOL HttpAddRequestHeadersA(HINTERNET request, LPCSTR headers, DWORD headersLength, DWORD modifiers);
 
 // Connects, sends the request and waits for the response headers. FALSE with the last error
 // (ERROR_INTERNET_CANNOT_CONNECT, ERROR_INTERNET_TIMEOUT, ERROR_INTERNET_NAME_NOT_RESOLVED,
@@ -65,10 +87,19 @@ HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LP
 BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LPVOID optional,
                       DWORD optionalLength);
 
-// After HttpSendRequestA: with HTTP_QUERY_FLAG_NUMBER, the final response's status code
-// (HTTP_QUERY_STATUS_CODE) or its Content-Length (HTTP_QUERY_CONTENT_LENGTH) as a DWORD.
-// FALSE with ERROR_HTTP_HEADER_NOT_FOUND when the response has no Content-Length, and with
-// ERROR_INVALID_PARAMETER for any other query or a buffer that is not a DWORD.
+// After HttpSendRequestA, of the final response (the responses that redirect are not seen):
+// - with HTTP_QUERY_FLAG_NUMBER, its status code (HTTP_QUERY_STATUS_CODE) or its Content-Length
+//   (HTTP_QUERY_CONTENT_LENGTH) as a DWORD; ERROR_INVALID_PARAMETER for another query with it
+//   or a buffer that is not a DWORD;
+// - without it, as text: HTTP_QUERY_STATUS_CODE, HTTP_QUERY_CONTENT_LENGTH, HTTP_QUERY_DATE,
+//   HTTP_QUERY_EXPIRES, HTTP_QUERY_LAST_MODIFIED, HTTP_QUERY_CACHE_CONTROL, HTTP_QUERY_ETAG, or
+//   HTTP_QUERY_CUSTOM with the header's name in the buffer. The value is copied with its NUL
+//   and *bufferLength set to its length without it; a buffer too small (or none) gives
+//   ERROR_INSUFFICIENT_BUFFER with *bufferLength the bytes needed, NUL included. Names are not
+//   case-sensitive. index, when given, picks the occurrence of a header sent more than once
+//   (0 first) and is set to the next one.
+// FALSE with ERROR_HTTP_HEADER_NOT_FOUND when the response has no such header (or occurrence),
+// and with ERROR_INVALID_PARAMETER for any other query.
 BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength, LPDWORD index);
 
 // Only INTERNET_OPTION_SECURITY_FLAGS of a request handle, as a DWORD: SECURITY_FLAG_SECURE

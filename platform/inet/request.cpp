@@ -14,7 +14,7 @@
 //
 // Where the stand-in stops: one send per request; no cache, cookies, authentication schemes or
 // asynchronous mode.
-#include "platform/inet/handle.h"
+#include "platform/inet/request.h"
 
 #include "platform/win_kernel.h"
 
@@ -37,59 +37,6 @@ constexpr int kLongestPollMs = 250;
 
 // Redirects followed in a row, as WinINet.
 constexpr long kMostRedirects = 5;
-
-struct SRequest : SHandle
-{
-    SRequest() : SHandle(EKind::Request) {}
-    ~SRequest() override
-    {
-        if (easy && multi)
-            curl_multi_remove_handle(multi, easy);
-        if (easy)
-            curl_easy_cleanup(easy);
-        if (multi)
-            curl_multi_cleanup(multi);
-        curl_slist_free_all(headerList);
-    }
-
-    void Wake() override
-    {
-        if (multi)
-            curl_multi_wakeup(multi);
-    }
-
-    std::string verb;
-    std::string object;
-    std::string referrer;
-    std::string accept;
-    bool followRedirects = true;
-    bool secure = false;          // INTERNET_FLAG_SECURE
-    bool upgradeAllowed = false;  // INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS
-    bool reachedSecure = false;   // a connection of this transfer was HTTPS
-    bool downgraded = false;      // a redirect led from HTTPS back to HTTP: refused
-    char curlError[CURL_ERROR_SIZE] = {};
-
-    CURLM* multi = nullptr;
-    CURL* easy = nullptr;
-    curl_slist* headerList = nullptr;
-
-    // Transfer state, touched only by the thread inside a call.
-    bool sent = false;          // HttpSendRequestA was called
-    bool connected = false;     // the connection stands; the request is going out
-    bool headersDone = false;   // the final response's headers are in
-    bool done = false;          // the transfer ended
-    DWORD doneError = 0;        // its failure, if it failed
-    bool paused = false;        // the body buffer was full
-    bool bodyTouched = false;   // a body byte was handed out
-    long status = 0;            // status of the response being received
-    bool location = false;      // that response names a Location
-    bool redirected = false;    // a redirect was being followed
-    Clock::time_point lastActivity;
-    std::string buffer;         // body bytes not yet read, from bufferStart on
-    size_t bufferStart = 0;
-
-    size_t Buffered() const { return buffer.size() - bufferStart; }
-};
 
 DWORD ErrorOf(CURLcode code, const char* detail)
 {
@@ -151,6 +98,29 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
+// One header line of the response as it came ("Name: value" with its line end), kept for
+// HttpQueryInfoA; a line that begins with white space continues the one before.
+void KeepHeader(SRequest& request, std::string line)
+{
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    auto trimmed = [](const std::string& text) {
+        size_t first = text.find_first_not_of(" \t");
+        return first == std::string::npos ? std::string()
+                                          : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    };
+    if (!line.empty() && (line[0] == ' ' || line[0] == '\t'))
+    {
+        if (!request.received.empty())
+            request.received.back().value += " " + trimmed(line);
+        return;
+    }
+    size_t colon = line.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return;
+    request.received.push_back({trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1))});
+}
+
 size_t OnHeader(char* data, size_t size, size_t count, void* user)
 {
     SRequest* request = static_cast<SRequest*>(user);
@@ -159,6 +129,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
     if (bytes >= 5 && std::memcmp(data, "HTTP/", 5) == 0)
     {
         request->location = false;
+        request->received.clear();
         // Read from the line itself: libcurl records it later, and after a redirect it still
         // holds the previous response's.
         const char* space = static_cast<const char*>(std::memchr(data, ' ', bytes));
@@ -178,7 +149,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
             request->redirected = true;
         else if (request->status >= 200)
             request->headersDone = true;
+        return bytes;
     }
+    KeepHeader(*request, std::string(data, bytes));
     return bytes;
 }
 
@@ -292,12 +265,13 @@ bool WaitForBody(SRequest& request)
     return true;
 }
 
+} // namespace
+
 std::shared_ptr<SRequest> LookupRequest(HINTERNET value)
 {
     return std::static_pointer_cast<SRequest>(Lookup(value, EKind::Request));
 }
 
-} // namespace
 } // namespace inet
 
 using namespace inet;
@@ -397,6 +371,8 @@ BOOL HttpSendRequestA(HINTERNET value, LPCSTR headers, DWORD headersLength, LPVO
         curl_easy_setopt(easy, CURLOPT_REFERER, request->referrer.c_str());
     if (!request->accept.empty())
         request->headerList = curl_slist_append(request->headerList, ("Accept: " + request->accept).c_str());
+    for (const SHeader& header : request->added)
+        request->headerList = curl_slist_append(request->headerList, (header.name + ": " + header.value).c_str());
     if (headers)
     {
         // Extra headers, separated by CR LF; a length of -1 means up to the NUL.
@@ -454,62 +430,6 @@ DWORD InternetSetFilePointer(HINTERNET value, LONG distance, LONG* distanceHigh,
         return (DWORD)-1;
     }
     return 0;
-}
-
-BOOL HttpQueryInfoA(HINTERNET value, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength, LPDWORD)
-{
-    std::shared_ptr<SRequest> request = LookupRequest(value);
-    if (!request)
-        return FALSE;
-    if (!request->headersDone || !buffer || !bufferLength || *bufferLength < sizeof(DWORD) ||
-        (infoLevel & HTTP_QUERY_FLAG_NUMBER) == 0)
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    DWORD answer = 0;
-    switch (infoLevel & ~(DWORD)HTTP_QUERY_FLAG_NUMBER)
-    {
-    case HTTP_QUERY_STATUS_CODE:
-        answer = (DWORD)request->status;
-        break;
-    case HTTP_QUERY_CONTENT_LENGTH:
-    {
-        curl_off_t length = -1;
-        curl_easy_getinfo(request->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        if (length < 0 || length > (curl_off_t)0xFFFFFFFF)
-        {
-            SetLastError(ERROR_HTTP_HEADER_NOT_FOUND);
-            return FALSE;
-        }
-        answer = (DWORD)length;
-        break;
-    }
-    default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::memcpy(buffer, &answer, sizeof answer);
-    *bufferLength = sizeof answer;
-    return TRUE;
-}
-
-BOOL InternetQueryOptionA(HINTERNET value, DWORD option, LPVOID buffer, LPDWORD bufferLength)
-{
-    std::shared_ptr<SRequest> request = LookupRequest(value);
-    if (!request)
-        return FALSE;
-    if (option != INTERNET_OPTION_SECURITY_FLAGS || !buffer || !bufferLength || *bufferLength < sizeof(DWORD))
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    // The prerequest callback runs once the connection stands, after the TLS handshake and its
-    // checks: a connection that got that far on HTTPS is a verified one.
-    DWORD flags = request->reachedSecure && !request->downgraded ? SECURITY_FLAG_SECURE : 0;
-    std::memcpy(buffer, &flags, sizeof flags);
-    *bufferLength = sizeof flags;
-    return TRUE;
 }
 
 BOOL InternetQueryDataAvailable(HINTERNET value, LPDWORD bytesAvailable, DWORD, DWORD_PTR)

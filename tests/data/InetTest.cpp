@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -306,6 +309,145 @@ TEST(InetTest, ClosingFromAnotherThreadCancelsABlockedCallPromptly)
         else
             client.request = nullptr;
     }
+}
+
+// A header of the response as text; empty with error set when it cannot be read.
+std::string Header(HINTERNET request, DWORD level, DWORD* index = nullptr, const char* name = nullptr)
+{
+    // First without room, to learn the size, as a caller that does not know it would; a
+    // header asked for by name carries the name in the buffer.
+    DWORD size = 0;
+    if (!name && (HttpQueryInfoA(request, level, nullptr, &size, index) || GetLastError() != ERROR_INSUFFICIENT_BUFFER))
+        return "(no size: error " + std::to_string(GetLastError()) + ")";
+    std::string text(name ? 64 : size, '\0');
+    if (name)
+        std::memcpy(text.data(), name, std::strlen(name) + 1);
+    DWORD length = (DWORD)text.size();
+    if (!HttpQueryInfoA(request, level, text.data(), &length, index))
+        return "(error " + std::to_string(GetLastError()) + ")";
+    if (!name)
+    {
+        EXPECT_EQ(length + 1, size);
+    }
+    text.resize(length);
+    return text;
+}
+
+std::string Lowered(std::string text)
+{
+    for (char& c : text)
+        c = (char)std::tolower((unsigned char)c);
+    return text;
+}
+
+const char kEtag[] = "\"v42\"";
+const char kLastModified[] = "Mon, 04 Nov 2024 21:00:00 GMT";
+
+// A feed that knows its version: 304 to a request that names it, else the document with its
+// validators and two Cache-Control lines.
+void AnswerConditionally(Connection& c, const std::string& request)
+{
+    std::string asked = Lowered(request);
+    if (asked.find(Lowered(std::string("\r\nIf-None-Match: ") + kEtag + "\r\n")) != std::string::npos)
+    {
+        c.Send(std::string("HTTP/1.1 304 Not Modified\r\nETag: ") + kEtag +
+               "\r\nCache-Control: max-age=300\r\nConnection: close\r\n\r\n");
+        return;
+    }
+    c.Send(std::string("HTTP/1.1 200 OK\r\nETag: ") + kEtag + "\r\nLast-Modified: " + kLastModified +
+           "\r\nCache-Control: public\r\nCache-Control: max-age=600\r\nX-Feed-Edition:  late \r\n"
+           "Content-Length: 8\r\nConnection: close\r\n\r\n<polls/>");
+}
+
+// What a feed's answer says about itself, and a second request that names the version it has:
+// the answer is 304 with no body, whatever WinINet's cache would have made of it.
+TEST(InetTest, ConditionalRequestsAreAnsweredNotModified)
+{
+    CWatchdog watchdog(20);
+    CTestHttpServer server(AnswerConditionally);
+    const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
+
+    SClient first(server.Port());
+    InternetCloseHandle(first.request);
+    first.request = HttpOpenRequestA(first.connect, "GET", "/Votescape.xml", nullptr, nullptr, nullptr, flags, 0);
+    ASSERT_TRUE(first.Send()) << first.error;
+    EXPECT_EQ(Header(first.request, HTTP_QUERY_STATUS_CODE), "200");
+    EXPECT_EQ(Header(first.request, HTTP_QUERY_ETAG), kEtag);
+    EXPECT_EQ(Header(first.request, HTTP_QUERY_LAST_MODIFIED), kLastModified);
+    EXPECT_EQ(Header(first.request, HTTP_QUERY_CONTENT_LENGTH), "8");
+    EXPECT_EQ(Header(first.request, HTTP_QUERY_CUSTOM, nullptr, "x-feed-edition"), "late");
+    // A header sent twice, one occurrence at a time.
+    DWORD index = 0;
+    EXPECT_EQ(Header(first.request, HTTP_QUERY_CACHE_CONTROL, &index), "public");
+    EXPECT_EQ(index, 1u);
+    EXPECT_EQ(Header(first.request, HTTP_QUERY_CACHE_CONTROL, &index), "max-age=600");
+    EXPECT_EQ(index, 2u);
+    char buffer[64];
+    DWORD size = sizeof buffer;
+    EXPECT_FALSE(HttpQueryInfoA(first.request, HTTP_QUERY_CACHE_CONTROL, buffer, &size, &index));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_HTTP_HEADER_NOT_FOUND);
+    size = sizeof buffer;
+    EXPECT_FALSE(HttpQueryInfoA(first.request, HTTP_QUERY_EXPIRES, buffer, &size, nullptr));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_HTTP_HEADER_NOT_FOUND);
+    ASSERT_TRUE(first.ReadBody()) << first.error;
+    EXPECT_EQ(first.body, "<polls/>");
+
+    SClient second(server.Port());
+    InternetCloseHandle(second.request);
+    second.request = HttpOpenRequestA(second.connect, "GET", "/Votescape.xml", nullptr, nullptr, nullptr, flags, 0);
+    std::string conditions =
+        std::string("If-None-Match: ") + kEtag + "\r\nIf-Modified-Since: " + kLastModified + "\r\n";
+    ASSERT_TRUE(HttpAddRequestHeadersA(second.request, conditions.c_str(), (DWORD)-1,
+                                       HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE))
+        << GetLastError();
+    ASSERT_TRUE(second.Send()) << second.error;
+    DWORD status = 0;
+    size = sizeof status;
+    ASSERT_TRUE(HttpQueryInfoA(second.request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                               nullptr));
+    EXPECT_EQ(status, 304u);
+    EXPECT_EQ(Header(second.request, HTTP_QUERY_CACHE_CONTROL), "max-age=300");
+    ASSERT_TRUE(second.ReadBody()) << second.error;
+    EXPECT_EQ(second.body, "");
+
+    std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(Lowered(requests[0]).find("if-none-match"), std::string::npos) << requests[0];
+    EXPECT_NE(Lowered(requests[1]).find(Lowered(std::string("\r\nif-none-match: ") + kEtag + "\r\n")),
+              std::string::npos)
+        << requests[1];
+    EXPECT_NE(Lowered(requests[1]).find(Lowered(std::string("\r\nif-modified-since: ") + kLastModified + "\r\n")),
+              std::string::npos)
+        << requests[1];
+}
+
+TEST(InetTest, AddedRequestHeadersReplaceRefuseAndAreSentOnce)
+{
+    CWatchdog watchdog(20);
+    CTestHttpServer server(CTestHttpServer::Answer(200, "ok"));
+    SClient client(server.Port());
+    const DWORD replace = HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE;
+    EXPECT_TRUE(HttpAddRequestHeadersA(client.request, "If-None-Match: \"old\"", (DWORD)-1, replace));
+    EXPECT_TRUE(HttpAddRequestHeadersA(client.request, "If-None-Match: \"new\"\r\n", (DWORD)-1, replace));
+    EXPECT_FALSE(HttpAddRequestHeadersA(client.request, "If-None-Match: \"third\"", (DWORD)-1,
+                                        HTTP_ADDREQ_FLAG_ADD_IF_NEW));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_HTTP_HEADER_ALREADY_EXISTS);
+    if (!NotCheckedUnderWine("a line without a colon", "Wine takes a line without a colon"))
+    {
+        EXPECT_FALSE(HttpAddRequestHeadersA(client.request, "no colon here", (DWORD)-1, replace));
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_HTTP_INVALID_HEADER);
+    }
+    ASSERT_TRUE(client.Send()) << client.error;
+    if (!NotCheckedUnderWine("adding after the send", "Wine takes headers after the send"))
+    {
+        EXPECT_FALSE(HttpAddRequestHeadersA(client.request, "X-Late: 1", (DWORD)-1, replace));
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    }
+    ASSERT_TRUE(client.ReadBody()) << client.error;
+    std::string request = Lowered(server.Requests().at(0));
+    EXPECT_NE(request.find("\r\nif-none-match: \"new\"\r\n"), std::string::npos) << request;
+    EXPECT_EQ(request.find("old"), std::string::npos) << request;
+    EXPECT_EQ(request.find("third"), std::string::npos) << request;
 }
 
 TEST(InetTest, HandlesAreCheckedByValueAndKind)
