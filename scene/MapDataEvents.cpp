@@ -84,8 +84,10 @@ void CMap::OnStatesComplete(int count)
         state->GetRepublicanPercent(republican);
         state->GetVotes(votes);
 
-        tally.Add(democrat, republican, votes);
-        tossUps.Add(democrat, republican, votes);
+        CountStateVotes(democrat, republican, votes, GetDistricts(*state.Get()), [&](int d, int r, int share) {
+            tally.Add(d, r, share);
+            tossUps.Add(d, r, share);
+        });
 
         Simple::CRefPtr<IStateEntity> entity;
         if (FAILED(CreateStateEntity(m_root, state.Get(), entity.Receive())))

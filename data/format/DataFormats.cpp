@@ -45,6 +45,9 @@ namespace
 const int kAllVotes = 538;
 const int kMostPercent = 100;
 const size_t kMostStates = 64;
+// Districts that give votes of their own, per state: Maine has 2, Nebraska 3.
+const size_t kMostDistricts = 64;
+const char kDistrict[] = "district";
 // Names, the date and sources are shown as captions; longer texts are cut (names of states,
 // the key of the geometry, are refused instead).
 const size_t kLongestText = 256;
@@ -87,6 +90,71 @@ std::string Quoted(const char* text)
     return "\"" + Bounded(text).substr(0, 32) + "\"";
 }
 
+// The first reason the figures of a state's or a district's record cannot describe a real count,
+// or empty; name is the record's. Its votes go to votes.
+std::string FiguresFault(const XMLNode& record, const std::string& name, int& votes)
+{
+    int bothPercents = 0;
+    for (const char* side : {"democrat", "republican"})
+    {
+        if (const XMLNode* percent = record.FindAttribute(side))
+        {
+            if (!IsPlainInteger(percent->text))
+                return name + " has a " + side + " percentage of " + Quoted(percent->text) + ", not a whole number";
+            int value = ReadInteger(percent->text);
+            if (value < 0 || value > kMostPercent)
+                return name + " has a " + side + " percentage of " + std::to_string(value);
+            bothPercents += value;
+        }
+    }
+    if (bothPercents > kMostPercent)
+        return name + "'s percentages add up to " + std::to_string(bothPercents) + ", past " +
+               std::to_string(kMostPercent);
+    votes = 0;
+    if (const XMLNode* recordVotes = record.FindAttribute("votes"))
+    {
+        if (!IsPlainInteger(recordVotes->text))
+            return name + " has " + Quoted(recordVotes->text) + " electoral votes, not a whole number";
+        votes = ReadInteger(recordVotes->text);
+        if (votes < 0 || votes > kAllVotes)
+            return name + " has " + std::to_string(votes) + " electoral votes";
+    }
+    return std::string();
+}
+
+// The first reason the districts of a state cannot describe a real count, or empty. Districts
+// without a name are left to the reading pass, which throws for them.
+std::string DistrictsFault(const XMLNode& state, const std::string& stateName, int stateVotes,
+                           std::set<std::string>& names)
+{
+    int votes = 0;
+    size_t count = 0;
+    for (const XMLNode* district : state.children)
+    {
+        if (std::strcmp(district->name, kDistrict) != 0)
+            continue;
+        if (++count > kMostDistricts)
+            return stateName + " has more than " + std::to_string(kMostDistricts) + " districts";
+        const XMLNode* nameAttribute = district->FindAttribute("name");
+        if (!nameAttribute)
+            continue;
+        const char* name = nameAttribute->text;
+        if (std::strlen(name) > kLongestText)
+            return "a district name longer than " + std::to_string(kLongestText) + " bytes";
+        if (!names.insert(name).second)
+            return std::string(name) + " appears twice";
+        int districtVotes = 0;
+        std::string fault = FiguresFault(*district, name, districtVotes);
+        if (!fault.empty())
+            return fault;
+        votes += districtVotes;
+    }
+    if (votes > stateVotes)
+        return stateName + "'s districts have " + std::to_string(votes) + " electoral votes, more than its " +
+               std::to_string(stateVotes);
+    return std::string();
+}
+
 // The first reason the states of poll cannot describe a real count, or empty. States without a
 // name are left to the reading pass, which throws for them.
 std::string RefusalReason(const XMLNode& poll)
@@ -100,6 +168,7 @@ std::string RefusalReason(const XMLNode& poll)
     if (poll.children.size() > kMostStates)
         return "more than " + std::to_string(kMostStates) + " states";
     std::set<std::string> names;
+    std::set<std::string> districtNames;
     long long votes = 0;
     for (const XMLNode* state : poll.children)
     {
@@ -111,34 +180,15 @@ std::string RefusalReason(const XMLNode& poll)
             return "a state name longer than " + std::to_string(kLongestText) + " bytes";
         if (!names.insert(name).second)
             return std::string(name) + " appears twice";
-        int bothPercents = 0;
-        for (const char* side : {"democrat", "republican"})
-        {
-            if (const XMLNode* percent = state->FindAttribute(side))
-            {
-                if (!IsPlainInteger(percent->text))
-                    return std::string(name) + " has a " + side + " percentage of " + Quoted(percent->text) +
-                           ", not a whole number";
-                int value = ReadInteger(percent->text);
-                if (value < 0 || value > kMostPercent)
-                    return std::string(name) + " has a " + side + " percentage of " + std::to_string(value);
-                bothPercents += value;
-            }
-        }
-        if (bothPercents > kMostPercent)
-            return std::string(name) + "'s percentages add up to " + std::to_string(bothPercents) + ", past " +
-                   std::to_string(kMostPercent);
-        if (const XMLNode* stateVotes = state->FindAttribute("votes"))
-        {
-            if (!IsPlainInteger(stateVotes->text))
-                return std::string(name) + " has " + Quoted(stateVotes->text) + " electoral votes, not a whole number";
-            int value = ReadInteger(stateVotes->text);
-            if (value < 0 || value > kAllVotes)
-                return std::string(name) + " has " + std::to_string(value) + " electoral votes";
-            votes += value;
-            if (votes > kAllVotes)
-                return "the electoral votes add up past " + std::to_string(kAllVotes) + " at " + name;
-        }
+        int stateVotes = 0;
+        std::string fault = FiguresFault(*state, name, stateVotes);
+        if (fault.empty())
+            fault = DistrictsFault(*state, name, stateVotes, districtNames);
+        if (!fault.empty())
+            return fault;
+        votes += stateVotes;
+        if (votes > kAllVotes)
+            return "the electoral votes add up past " + std::to_string(kAllVotes) + " at " + name;
     }
     return std::string();
 }
@@ -154,6 +204,24 @@ void OptionalInteger(const XMLNode& element, const char* name, Setter set)
 {
     if (XMLNode* attribute = element.FindAttribute(name))
         set(ReadInteger(attribute->text));
+}
+
+// The state's "district" children; its other children are left for later versions.
+void ReadDistricts(const XMLNode& state, IStateData_Internal& record)
+{
+    for (const XMLNode* element : state.children)
+    {
+        if (std::strcmp(element->name, kDistrict) != 0)
+            continue;
+        SDistrict district;
+        district.name = element->GetAttribute("name")->text;
+        if (XMLNode* source = element->FindAttribute("source"))
+            district.source = Bounded(source->text);
+        OptionalInteger(*element, "republican", [&](int percent) { district.republicanPercent = percent; });
+        OptionalInteger(*element, "democrat", [&](int percent) { district.democratPercent = percent; });
+        OptionalInteger(*element, "votes", [&](int votes) { district.votes = votes; });
+        record.AddDistrict(district);
+    }
 }
 
 void ReadGeometry(const XMLNode& state, IStateData_Internal& record)
@@ -222,6 +290,7 @@ HRESULT ReadPollDocument(XMLDocument& document, IDataReaderTarget& target)
         OptionalInteger(*state, "republican", [&](int percent) { record->SetRepublicanPercent(percent); });
         OptionalInteger(*state, "democrat", [&](int percent) { record->SetDemocratPercent(percent); });
         OptionalInteger(*state, "votes", [&](int votes) { record->SetVotes(votes); });
+        ReadDistricts(*state, *record.Get());
         target.AddState(dynamic_cast<IStateData*>(record.Get()));
     }
     return S_OK;

@@ -31,12 +31,15 @@ protected:
     ~IDataReaderTarget() = default;
 };
 
-// Reads the date, the side names, the version and one record per child of "Votescape".
-// S_OK, or the first failure of CreateStateData. A document that cannot describe a real count
-// (a number that is not a plain integer - digits with an optional sign and nothing else -, a
-// state twice, votes outside 0-538 or adding up past 538, a percentage outside 0-100 or the two
-// adding up past 100, more than 64 states, a state name longer than 256 bytes) is refused
-// whole: Refuse, nothing stored, HRESULT_FROM_WIN32(ERROR_INVALID_DATA). The date, the side names and sources are cut to 256
+// Reads the date, the side names, the version and one record per child of "Votescape", with the
+// "district" children of a record as its districts (other children are ignored, as earlier
+// versions ignore the districts). S_OK, or the first failure of CreateStateData. A document
+// that cannot describe a real count (a number that is not a plain integer - digits with an
+// optional sign and nothing else -, a state or a district twice, votes outside 0-538 or adding
+// up past 538, a state's districts with more votes than the state, a percentage outside 0-100
+// or the two adding up past 100, more than 64 states or 64 districts in a state, a state or
+// district name longer than 256 bytes) is refused whole: Refuse, nothing stored,
+// HRESULT_FROM_WIN32(ERROR_INVALID_DATA). The date, the side names and sources are cut to 256
 // bytes on a UTF-8 boundary.
 HRESULT ReadPollDocument(XMLDocument& document, IDataReaderTarget& target);
 

@@ -3,9 +3,11 @@
 // checked dynamic_cast.
 #pragma once
 
+#include "data/District.h"
 #include "platform/win32.h"
 
 #include <string>
+#include <vector>
 
 struct IStateData : IUnknown
 {
@@ -21,6 +23,9 @@ struct IStateData : IUnknown
     virtual void GetTexPointCount(int& count) = 0;
     virtual bool GetTexPoint(int index, int& x, int& y) = 0;
     virtual bool GetTexDetail(int& width, int& height) = 0;
+    // The districts that give votes of their own, in document order (none for most states).
+    virtual void GetDistrictCount(int& count) = 0;
+    virtual bool GetDistrict(int index, SDistrict& district) = 0;
 
 protected:
     virtual ~IStateData() = default;
@@ -37,6 +42,7 @@ struct IStateData_Internal : IUnknown
     virtual void SetDemocratPercent(int percent) = 0;
     virtual void SetRepublicanPercent(int percent) = 0;
     virtual void SetSource(const char* source) = 0;
+    virtual void AddDistrict(const SDistrict& district) = 0;
 
 protected:
     virtual ~IStateData_Internal() = default;
@@ -44,3 +50,14 @@ protected:
 
 // A new record named name (copied) with one reference, handed out as its write interface.
 HRESULT CreateStateData(const char* name, IStateData_Internal** state);
+
+// All of a record's districts, in order.
+inline std::vector<SDistrict> GetDistricts(IStateData& state)
+{
+    int count = 0;
+    state.GetDistrictCount(count);
+    std::vector<SDistrict> districts((size_t)(count > 0 ? count : 0));
+    for (int i = 0; i < count; ++i)
+        state.GetDistrict(i, districts[(size_t)i]);
+    return districts;
+}

@@ -74,6 +74,14 @@ public:
         height = m_texHeight;
         return m_texWidth != 0 && m_texHeight != 0;
     }
+    void GetDistrictCount(int& count) override { count = (int)m_districts.size(); }
+    bool GetDistrict(int index, SDistrict& district) override
+    {
+        if (!InRange(m_districts, index))
+            return false;
+        district = m_districts[(size_t)index];
+        return true;
+    }
 
     // IStateData_Internal
     void AddPoint(int x, int y) override { m_points.push_back({x, y}); }
@@ -85,6 +93,7 @@ public:
     void SetDemocratPercent(int percent) override { m_democratPercent = percent; }
     void SetRepublicanPercent(int percent) override { m_republicanPercent = percent; }
     void SetSource(const char* source) override { m_source = source ? source : ""; }
+    void AddDistrict(const SDistrict& district) override { m_districts.push_back(district); }
 
 private:
     std::string m_name;
@@ -97,6 +106,7 @@ private:
     std::vector<SPoint> m_points;
     std::vector<SPoint> m_texPoints;
     std::vector<STriangle> m_triangles;
+    std::vector<SDistrict> m_districts;
 };
 
 } // namespace

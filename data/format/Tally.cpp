@@ -39,3 +39,8 @@ void STally::Add(int democratPercent, int republicanPercent, int votes)
     }
 }
 
+void STally::AddState(int democratPercent, int republicanPercent, int votes, const std::vector<SDistrict>& districts)
+{
+    CountStateVotes(democratPercent, republicanPercent, votes, districts,
+                    [this](int democrat, int republican, int share) { Add(democrat, republican, share); });
+}

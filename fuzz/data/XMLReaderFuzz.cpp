@@ -78,7 +78,7 @@ void CheckKept(CKeptDocument& target, bool utf8Input)
         Check(text->size() <= kLongestText);
         Check(!utf8Input || ValidUtf8(*text));
     }
-    std::set<std::string> names;
+    std::set<std::string> names, districtNames;
     long long votes = 0;
     STally tally;
     for (const Simple::CRefPtr<IStateData>& record : target.records)
@@ -95,7 +95,19 @@ void CheckKept(CKeptDocument& target, bool utf8Input)
         Check(democrat >= 0 && democrat <= 100 && republican >= 0 && republican <= 100);
         Check(stateVotes >= 0 && stateVotes <= kAllVotes);
         votes += stateVotes;
-        tally.Add(democrat, republican, stateVotes);
+        std::vector<SDistrict> districts = GetDistricts(*record.Get());
+        int districtVotes = 0;
+        for (const SDistrict& district : districts)
+        {
+            Check(district.name.size() <= kLongestText && district.source.size() <= kLongestText);
+            Check(districtNames.insert(district.name).second);
+            Check(district.democratPercent >= 0 && district.republicanPercent >= 0 &&
+                  district.democratPercent + district.republicanPercent <= 100);
+            Check(district.votes >= 0);
+            districtVotes += district.votes;
+        }
+        Check(districtVotes <= stateVotes);
+        tally.AddState(democrat, republican, stateVotes, districts);
 
         // The state panel's captions.
         Check(std::strlen(Simple::FormatString("%s", name.c_str()).c_str()) <= kLongestText);

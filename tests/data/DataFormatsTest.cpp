@@ -119,6 +119,40 @@ TEST(DataFormatsTest, PollDocumentFillsHeaderAndOneRecordPerChildInOrder)
     EXPECT_TRUE(target.readyNames.empty());
 }
 
+// The districts inside their state's record, in order; what else a record holds is left alone,
+// as the districts are by earlier versions.
+TEST(DataFormatsTest, DistrictsAreReadInsideTheirState)
+{
+    SDocument input("<Votescape date='Nov 4' republican='Trump' democrat='Harris' minor='1' major='1'>"
+                    "<state name='Maine' republican='45' democrat='52' votes='4'>"
+                    "<district name='ME-1' source='Poll B' republican='38' democrat='60' votes='1'/>"
+                    "<notes text='ignored'><district name='ME-9' votes='9'/></notes>"
+                    "<district name='ME-2' republican='54' democrat='44' votes='1'/>"
+                    "</state><state name='Iowa' votes='6'/></Votescape>");
+    CFakeTarget target;
+    ASSERT_EQ(S_OK, ReadPollDocument(input.document, target));
+    ASSERT_EQ(2u, target.records.size());
+    std::vector<SDistrict> maine = GetDistricts(*target.Record(0));
+    ASSERT_EQ(2u, maine.size());
+    EXPECT_EQ("ME-1", maine[0].name);
+    EXPECT_EQ("Poll B", maine[0].source);
+    EXPECT_EQ(60, maine[0].democratPercent);
+    EXPECT_EQ(38, maine[0].republicanPercent);
+    EXPECT_EQ(1, maine[0].votes);
+    EXPECT_EQ("ME-2", maine[1].name);
+    EXPECT_EQ("", maine[1].source);
+    EXPECT_EQ(44, maine[1].democratPercent);
+    int votes = 0;
+    target.Record(0)->GetVotes(votes);
+    EXPECT_EQ(4, votes); // the state's whole count, districts included
+    EXPECT_TRUE(GetDistricts(*target.Record(1)).empty());
+    SDistrict untouched;
+    untouched.name = "unchanged";
+    EXPECT_FALSE(target.Record(0)->GetDistrict(2, untouched));
+    EXPECT_FALSE(target.Record(0)->GetDistrict(-1, untouched));
+    EXPECT_EQ("unchanged", untouched.name);
+}
+
 TEST(DataFormatsTest, PollDocumentFailures)
 {
     const struct
@@ -135,6 +169,9 @@ TEST(DataFormatsTest, PollDocumentFailures)
          ATTRIBUTE_NOT_FOUND, 3, "name", 1},
         {"<votescape date='d' republican='r' democrat='d' minor='1' major='1'/>", ELEMENT_NOT_FOUND, 0, "Votescape",
          0},
+        {"<Votescape date='d' republican='r' democrat='d' minor='1' major='1'>\n<s name='A'/>\n<s name='B'>\n"
+         "<district votes='1'/></s></Votescape>",
+         ATTRIBUTE_NOT_FOUND, 4, "name", 1},
     };
     for (const auto& c : cases)
     {
@@ -293,6 +330,39 @@ TEST(DataFormatsTest, PollDocumentsThatCannotDescribeARealCountAreRefusedWhole)
                                                            "<s name='Last' votes='538'/>",
          ""},
         {"a state name of 256 bytes", poll("<s name='" + longName.substr(1) + "'/>"), ""},
+        // Districts: the same rules for their figures, and no more votes than their state's.
+        {"a district twice",
+         poll("<s name='Maine' votes='4'><district name='ME-2' votes='1'/><district name='ME-2' votes='1'/></s>"),
+         "ME-2 appears twice"},
+        {"a district of another state's name",
+         poll("<s name='Maine' votes='4'><district name='X-1' votes='1'/></s>"
+              "<s name='Iowa' votes='6'><district name='X-1' votes='1'/></s>"),
+         "X-1 appears twice"},
+        {"a district's fraction", poll("<s name='Maine' votes='4'><district name='ME-2' democrat='44.5'/></s>"),
+         "ME-2 has a democrat percentage of \"44.5\", not a whole number"},
+        {"a district's percentages adding up to 101",
+         poll("<s name='Maine' votes='4'><district name='ME-2' democrat='47' republican='54'/></s>"),
+         "ME-2's percentages add up to 101, past 100"},
+        {"a district's votes of 539", poll("<s name='Maine' votes='4'><district name='ME-2' votes='539'/></s>"),
+         "ME-2 has 539 electoral votes"},
+        {"districts with more votes than their state",
+         poll("<s name='Maine' votes='4'><district name='ME-1' votes='3'/><district name='ME-2' votes='2'/></s>"),
+         "Maine's districts have 5 electoral votes, more than its 4"},
+        {"districts of a state without votes", poll("<s name='Maine'><district name='ME-1' votes='1'/></s>"),
+         "Maine's districts have 1 electoral votes, more than its 0"},
+        {"65 districts", poll("<s name='Big' votes='100'>" + [] {
+                                  std::string districts;
+                                  for (int i = 0; i < 65; ++i)
+                                      districts += "<district name='B-" + std::to_string(i) + "'/>";
+                                  return districts;
+                              }() + "</s>"),
+         "Big has more than 64 districts"},
+        {"a district name of 257 bytes", poll("<s name='Maine' votes='4'><district name='" + longName + "'/></s>"),
+         "a district name longer than 256 bytes"},
+        {"districts with all of their state's votes, and what is not a district",
+         poll("<s name='Maine' votes='2'><district name='ME-1' votes='1' democrat='100' republican='0'/>"
+              "<district name='ME-2' votes='1'/><poll votes='900' democrat='x'/></s>"),
+         ""},
     };
     for (const auto& c : cases)
     {

@@ -60,4 +60,52 @@ TEST(Tally, SumsStayWithinTheVotesThereAreWhateverADocumentSays)
     }
 }
 
+// Maine and Nebraska give a vote to the leader of each congressional district and the rest of
+// theirs to the state's leader, with the same narrow and tied rules.
+TEST(Tally, DistrictsCountForTheirOwnLeaderAndTheRestForTheStates)
+{
+    auto district = [](const char* name, int democrat, int republican, int votes) {
+        SDistrict d;
+        d.name = name;
+        d.democratPercent = democrat;
+        d.republicanPercent = republican;
+        d.votes = votes;
+        return d;
+    };
+    const struct
+    {
+        const char* what;
+        SVote state;
+        std::vector<SDistrict> districts;
+        STally expected;
+    } cases[] = {
+        {"Maine in 2024: 3 to 1", {52, 45, 4}, {district("ME-1", 60, 38, 1), district("ME-2", 44, 54, 1)},
+         Totals(3, 2, 1, 0, 0)},
+        {"Nebraska in 2024: 4 to 1, the 2nd narrow",
+         {39, 59, 5},
+         {district("NE-1", 43, 55, 1), district("NE-2", 51, 47, 1), district("NE-3", 22, 76, 1)},
+         Totals(1, 1, 4, 0, 0)},
+        {"a tied district", {52, 45, 4}, {district("ME-1", 60, 38, 1), district("ME-2", 49, 49, 1)},
+         Totals(3, 2, 0, 0, 1)},
+        {"no districts: the state whole", {52, 45, 4}, {}, Totals(4, 4, 0, 0, 0)},
+        {"districts with all of the votes", {52, 45, 2}, {district("A", 40, 50, 1), district("B", 40, 50, 1)},
+         Totals(0, 0, 2, 0, 0)},
+        {"more district votes than the state's: no at-large votes", {52, 45, 1},
+         {district("A", 40, 50, 1), district("B", 40, 50, 1)}, Totals(0, 0, 2, 0, 0)},
+        {"negative district votes count as none", {52, 45, 4}, {district("A", 40, 50, INT_MIN)},
+         Totals(4, 4, 0, 0, 0)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        STally tally;
+        tally.AddState(c.state.democrat, c.state.republican, c.state.votes, c.districts);
+        EXPECT_EQ(tally.democrats, c.expected.democrats);
+        EXPECT_EQ(tally.barelyDemocrats, c.expected.barelyDemocrats);
+        EXPECT_EQ(tally.republicans, c.expected.republicans);
+        EXPECT_EQ(tally.barelyRepublicans, c.expected.barelyRepublicans);
+        EXPECT_EQ(tally.ties, c.expected.ties);
+    }
+}
+
 } // namespace

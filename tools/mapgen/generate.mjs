@@ -12,7 +12,7 @@ import * as topojson from 'topojson-client';
 import earcut from 'earcut';
 import { PNG } from 'pngjs';
 import { capHeightPerSize, textWidth, renderText } from './lettering.mjs';
-import { ELECTION, source, RESULTS } from './results2024.mjs';
+import { ELECTION, source, RESULTS, DISTRICTS } from './results2024.mjs';
 
 const require = createRequire(import.meta.url);
 const cdt2d = require('cdt2d');
@@ -497,7 +497,16 @@ function pollDocument(names) {
   for (const name of names) {
     const r = RESULTS[name];
     if (!r) throw new Error(`no 2024 result for ${name}`);
-    out.push(`  <state name="${xmlAttr(name)}" source="${xmlAttr(source(name))}" republican="${r[0]}" democrat="${r[1]}" votes="${r[2]}"/>`);
+    const state = `  <state name="${xmlAttr(name)}" source="${xmlAttr(source(name))}" republican="${r[0]}" democrat="${r[1]}" votes="${r[2]}"`;
+    const districts = DISTRICTS[name] || [];
+    if (districts.length === 0) {
+      out.push(`${state}/>`);
+      continue;
+    }
+    out.push(`${state}>`);
+    for (const [district, rep, dem, votes, from] of districts)
+      out.push(`    <district name="${xmlAttr(district)}" source="${xmlAttr(from)}" republican="${rep}" democrat="${dem}" votes="${votes}"/>`);
+    out.push('  </state>');
   }
   out.push('</Votescape>', '');
   return out.join('\n');

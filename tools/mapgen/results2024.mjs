@@ -1,9 +1,9 @@
 // 2024 presidential general election, by state: Trump and Harris shares of the
 // state's total presidential vote as certified by the states (compiled in the FEC's
 // "Official 2024 Presidential General Election Results"), rounded to whole percent,
-// and the electoral votes of the 2020 apportionment. Maine and Nebraska, which split
-// their votes by district, are listed as whole states: all their votes go to the
-// statewide leader.
+// and the electoral votes of the 2020 apportionment. Maine and Nebraska, which give a
+// vote to the winner of each congressional district, carry their districts (DISTRICTS)
+// inside their records; their other two votes go to the statewide leader.
 export const ELECTION = {
   date: 'November 5, 2024',
   republican: 'Trump',
@@ -70,4 +70,20 @@ export const RESULTS = {
   'West Virginia': [70, 28, 4],
   'Wisconsin': [50, 49, 10],
   'Wyoming': [72, 26, 3],
+};
+
+// The districts with an electoral vote of their own, by state: the 2024 result in each
+// (district votes counted as published by the encyclopedia's results-by-district table and
+// the official returns, each confirmed by two sources), rounded to whole percent.
+// [name, republican %, democrat %, electoral votes, source]
+export const DISTRICTS = {
+  'Maine': [
+    ['ME-1', 38, 60, 1, "Maine's 1st district, 2024 result as published by Wikipedia, Inside Elections and Daily Kos (whole percent, rounded)"],
+    ['ME-2', 54, 44, 1, "Maine's 2nd district, 2024 result: the certified state total less the 1st district (MIT Election Data and Science Lab), as Wikipedia (whole percent, rounded)"],
+  ],
+  'Nebraska': [
+    ['NE-1', 55, 43, 1, "Nebraska's 1st district, 2024 result: certified precinct returns summed (MIT Election Data and Science Lab), as Wikipedia (whole percent, rounded)"],
+    ['NE-2', 47, 51, 1, "Nebraska's 2nd district, 2024 result: certified precinct returns summed (MIT Election Data and Science Lab), as Wikipedia (whole percent, rounded)"],
+    ['NE-3', 76, 22, 1, "Nebraska's 3rd district, 2024 result: certified precinct returns summed (MIT Election Data and Science Lab), as Wikipedia (whole percent, rounded)"],
+  ],
 };
