@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <ctime>
 
 namespace
 {
@@ -84,4 +86,45 @@ std::chrono::milliseconds RefreshWait(long long feedSeconds, std::chrono::millis
     wait = std::min(wait, std::max(longest, setting));
     chance = std::clamp(chance, 0.0, 1.0);
     return wait + milliseconds((long long)((double)wait.count() * 0.2 * chance));
+}
+
+std::chrono::milliseconds StaleAfter(std::chrono::milliseconds interval)
+{
+    if (interval <= std::chrono::milliseconds::zero())
+        return std::chrono::milliseconds::max();
+    return std::max<std::chrono::milliseconds>(kStaleAfter, 3 * interval);
+}
+
+namespace
+{
+
+bool LocalTime(long long seconds, std::tm& parts)
+{
+    std::time_t time = (std::time_t)seconds;
+#if defined(_WIN32)
+    return localtime_s(&parts, &time) == 0;
+#else
+    return localtime_r(&time, &parts) != nullptr;
+#endif
+}
+
+} // namespace
+
+std::string NotUpdatedSince(long long when, long long now)
+{
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm then{}, today{};
+    if (!LocalTime(when, then) || !LocalTime(now, today))
+        return "Not updated for a while";
+    char text[64];
+    if (then.tm_year == today.tm_year && then.tm_yday == today.tm_yday)
+        std::snprintf(text, sizeof text, "Not updated since %02d:%02d", then.tm_hour, then.tm_min);
+    else if (then.tm_year == today.tm_year)
+        std::snprintf(text, sizeof text, "Not updated since %s %d, %02d:%02d", months[then.tm_mon % 12],
+                      then.tm_mday, then.tm_hour, then.tm_min);
+    else
+        std::snprintf(text, sizeof text, "Not updated since %s %d, %d, %02d:%02d", months[then.tm_mon % 12],
+                      then.tm_mday, then.tm_year + 1900, then.tm_hour, then.tm_min);
+    return text;
 }

@@ -24,3 +24,14 @@ constexpr std::chrono::minutes kLongestRefresh{60};
 // - plus chance (0 to 1) times a fifth of it, so that savers started together spread out.
 std::chrono::milliseconds RefreshWait(long long feedSeconds, std::chrono::milliseconds setting, unsigned failures,
                                       double chance);
+
+// How long a running saver goes without a successful check of its feed before the overlay says
+// how old its figures are: 3 hours, or 3 times the interval between checks when that is
+// longer; never when refreshing is off (interval zero).
+constexpr std::chrono::hours kStaleAfter{3};
+std::chrono::milliseconds StaleAfter(std::chrono::milliseconds interval);
+
+// The overlay's line for figures last confirmed at when (seconds since 1970 UTC), shown at now:
+// "Not updated since 14:05" the same day, "Not updated since Nov 3, 14:05" another day of the
+// year, "Not updated since Dec 30, 2024, 14:05" before it; in the machine's time zone.
+std::string NotUpdatedSince(long long when, long long now);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 
 namespace
 {
@@ -118,6 +120,27 @@ TEST(RefreshInterval, TheWaitFromTheFeedTheSettingFailuresAndChance)
     };
     for (const auto& c : cases)
         EXPECT_EQ(RefreshWait(c.feedSeconds, c.setting, c.failures, c.chance).count(), c.wait.count()) << c.what;
+}
+
+TEST(RefreshInterval, FiguresGrowStaleAfterThreeHoursOrThreeIntervals)
+{
+    EXPECT_EQ(StaleAfter(10min), 3h);
+    EXPECT_EQ(StaleAfter(60min), 3h);
+    EXPECT_EQ(StaleAfter(72min), 216min); // a wait with its random fifth added
+    EXPECT_EQ(StaleAfter(3s), 3h);
+    EXPECT_EQ(StaleAfter(0ms), milliseconds::max()); // refreshing off: never
+}
+
+TEST(RefreshInterval, TheOverlaysLineNamesTheTimeAndTheDayWhenItIsNotToday)
+{
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    const long long tuesdayEvening = 1730830500; // 2024-11-05 18:15 UTC
+    EXPECT_EQ(NotUpdatedSince(tuesdayEvening - 3 * 3600, tuesdayEvening), "Not updated since 15:15");
+    EXPECT_EQ(NotUpdatedSince(tuesdayEvening - 20 * 3600, tuesdayEvening), "Not updated since Nov 4, 22:15");
+    EXPECT_EQ(NotUpdatedSince(tuesdayEvening - 366LL * 86400, tuesdayEvening), "Not updated since Nov 5, 2023, 18:15");
+    unsetenv("TZ");
+    tzset();
 }
 
 } // namespace
