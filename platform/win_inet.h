@@ -75,8 +75,8 @@ HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LP
 // that name (an empty value removes it), and with HTTP_ADDREQ_FLAG_ADD adds it when there is
 // none; HTTP_ADDREQ_FLAG_ADD_IF_NEW adds it only when there is none
 // (ERROR_HTTP_HEADER_ALREADY_EXISTS otherwise); without either of those it is added.
-// ERROR_HTTP_INVALID_HEADER for a line without a name and a colon;
-// ERROR_INTERNET_INCORRECT_HANDLE_STATE once the request was sent.
+// ERROR_HTTP_INVALID_HEADER for a line without a name and a colon. Headers added after the
+// send are kept for a send again, which this stand-in does not make.
 BOOL HttpAddRequestHeadersA(HINTERNET request, LPCSTR headers, DWORD headersLength, DWORD modifiers);
 
 // Connects, sends the request and waits for the response headers. FALSE with the last error

@@ -93,8 +93,6 @@ BOOL HttpAddRequestHeadersA(HINTERNET value, LPCSTR headers, DWORD headersLength
     std::shared_ptr<SRequest> request = LookupRequest(value);
     if (!request)
         return FALSE;
-    if (request->sent)
-        return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
     if (!headers)
         return Fail(ERROR_INVALID_PARAMETER);
     std::string all = headersLength == (DWORD)-1 ? std::string(headers) : std::string(headers, headersLength);

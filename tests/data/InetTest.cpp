@@ -431,23 +431,21 @@ TEST(InetTest, AddedRequestHeadersReplaceRefuseAndAreSentOnce)
     EXPECT_TRUE(HttpAddRequestHeadersA(client.request, "If-None-Match: \"new\"\r\n", (DWORD)-1, replace));
     EXPECT_FALSE(HttpAddRequestHeadersA(client.request, "If-None-Match: \"third\"", (DWORD)-1,
                                         HTTP_ADDREQ_FLAG_ADD_IF_NEW));
-    EXPECT_EQ(GetLastError(), (DWORD)ERROR_HTTP_HEADER_ALREADY_EXISTS);
-    if (!NotCheckedUnderWine("a line without a colon", "Wine takes a line without a colon"))
+    if (!NotCheckedUnderWine("a header that is there already", "Wine says ERROR_HTTP_INVALID_HEADER"))
     {
-        EXPECT_FALSE(HttpAddRequestHeadersA(client.request, "no colon here", (DWORD)-1, replace));
-        EXPECT_EQ(GetLastError(), (DWORD)ERROR_HTTP_INVALID_HEADER);
+        EXPECT_EQ(GetLastError(), (DWORD)ERROR_HTTP_HEADER_ALREADY_EXISTS);
     }
+    EXPECT_FALSE(HttpAddRequestHeadersA(client.request, "no colon here", (DWORD)-1, replace));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_HTTP_INVALID_HEADER);
     ASSERT_TRUE(client.Send()) << client.error;
-    if (!NotCheckedUnderWine("adding after the send", "Wine takes headers after the send"))
-    {
-        EXPECT_FALSE(HttpAddRequestHeadersA(client.request, "X-Late: 1", (DWORD)-1, replace));
-        EXPECT_EQ(GetLastError(), (DWORD)ERROR_INTERNET_INCORRECT_HANDLE_STATE);
-    }
+    // Taken after the send too (for a send again, which the loader never makes).
+    EXPECT_TRUE(HttpAddRequestHeadersA(client.request, "X-Late: 1", (DWORD)-1, replace));
     ASSERT_TRUE(client.ReadBody()) << client.error;
     std::string request = Lowered(server.Requests().at(0));
     EXPECT_NE(request.find("\r\nif-none-match: \"new\"\r\n"), std::string::npos) << request;
     EXPECT_EQ(request.find("old"), std::string::npos) << request;
     EXPECT_EQ(request.find("third"), std::string::npos) << request;
+    EXPECT_EQ(request.find("x-late"), std::string::npos) << request;
 }
 
 TEST(InetTest, HandlesAreCheckedByValueAndKind)
