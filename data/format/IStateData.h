@@ -3,7 +3,7 @@
 // checked dynamic_cast.
 #pragma once
 
-#include "data/District.h"
+#include "data/format/District.h"
 #include "platform/win32.h"
 
 #include <string>

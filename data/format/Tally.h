@@ -3,7 +3,7 @@
 // arithmetic, apart from the engine: the fuzz target checks it on every document it keeps.
 #pragma once
 
-#include "data/District.h"
+#include "data/format/District.h"
 
 #include <vector>
 
