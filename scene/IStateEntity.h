@@ -24,6 +24,9 @@ struct IStateEntity : IUnknown
     // How the state is drawn while the map shows one state: brightness 1 is its own colours
     // (lower dims it); a marked state is outlined in white.
     virtual void SetLook(float brightness, bool marked) = 0;
+    // The state's record from a newer document of the same map: its figures are shown from now
+    // on (its colour follows them), its geometry stays the one the state was built with.
+    virtual void ChangeStateData(IStateData* state) = 0;
 
 protected:
     virtual ~IStateEntity() = default;

@@ -49,6 +49,8 @@ public:
     void OnStateReady(const char* name) override;
     void OnStatesComplete(int count) override;
     void OnThreadFailed() override;
+    void OnStatesChanged(IData* data) override;
+    void OnFeedChecked(bool succeeded, unsigned intervalMs) override;
 
 protected:
     CMap();
@@ -90,6 +92,10 @@ private:
     void StartIntroFlight();
     HRESULT BuildLightTrack(int index);
     void ShowTally(const STally& tally, const STossUpVotes& tossUps);
+
+    // The feed's new document shown on the map built from an earlier one (MapFeedEvents.cpp).
+    void ShowChanges();
+    void CountVotes(STally& tally, STossUpVotes& tossUps);
 
     // State panel (MapStatePanel.cpp).
     void FillStatePanel(IStateData* state);

@@ -67,8 +67,6 @@ void CMap::OnStatesComplete(int count)
     if (!m_sceneReady)
         return;
 
-    STally tally;
-    STossUpVotes tossUps;
     m_mapBox = SMapBox{1, 1, 0, 0};
     bool home = false;
     for (int i = 0; i < count; ++i)
@@ -78,16 +76,7 @@ void CMap::OnStatesComplete(int count)
         if (!state)
             continue;
         std::string name;
-        int democrat = 0, republican = 0, votes = 0;
         state->GetName(name);
-        state->GetDemocratPercent(democrat);
-        state->GetRepublicanPercent(republican);
-        state->GetVotes(votes);
-
-        CountStateVotes(democrat, republican, votes, GetDistricts(*state.Get()), [&](int d, int r, int share) {
-            tally.Add(d, r, share);
-            tossUps.Add(d, r, share);
-        });
 
         Simple::CRefPtr<IStateEntity> entity;
         if (FAILED(CreateStateEntity(m_root, state.Get(), entity.Receive())))
@@ -131,6 +120,9 @@ void CMap::OnStatesComplete(int count)
     for (int i = 0; i < (int)m_lightAnimStates.size(); ++i)
         BuildLightTrack(i);
 
+    STally tally;
+    STossUpVotes tossUps;
+    CountVotes(tally, tossUps);
     ShowTally(tally, tossUps);
 }
 

@@ -305,21 +305,10 @@ HRESULT CStateEntity::BuildMesh(int pointCount, int triangleCount, const std::st
 
     // The material names only who leads; its lighting program takes the colours of the kind
     // of lead from the state, and so does its fixed-function fallback.
-    const SCategoryLook& look = LookOf(CategoryOf(democrat, republican));
-    if (Ogre::ManualObject::ManualObjectSection* section = (m_fill = m_manualObject->end()))
-    {
-        section->setCustomParameter(kFillParameter, Colour(look.fill));
-        section->setCustomParameter(kLitParameter, Colour(look.lit));
-        section->setCustomParameter(kLookParameter, Ogre::Vector4(1, 0, 0, 0));
-        if (Ogre::MaterialPtr material = section->getMaterial())
-            for (Ogre::Technique* technique : material->getTechniques())
-                if (technique->getNumPasses() > 0 && !technique->getPass(0)->hasFragmentProgram())
-                {
-                    const Ogre::ColourValue fill(look.fill.r, look.fill.g, look.fill.b);
-                    technique->getPass(0)->setAmbient(fill);
-                    technique->getPass(0)->setDiffuse(fill);
-                }
-    }
+    m_fill = m_manualObject->end();
+    if (m_fill)
+        m_fill->setCustomParameter(kLookParameter, Ogre::Vector4(1, 0, 0, 0));
+    ShowColours(LookOf(CategoryOf(democrat, republican)));
     return S_OK;
 }
 
@@ -451,4 +440,41 @@ void CStateEntity::StartFlight()
     m_animationState->setTimePosition(0);
     m_animationState->setEnabled(true);
     m_animationState->setLoop(false);
+}
+
+void CStateEntity::ShowColours(const SCategoryLook& look)
+{
+    if (m_label)
+        m_label->setCustomParameter(kInkParameter, Colour(look.ink));
+    if (!m_fill)
+        return;
+    m_fill->setCustomParameter(kFillParameter, Colour(look.fill));
+    m_fill->setCustomParameter(kLitParameter, Colour(look.lit));
+    if (Ogre::MaterialPtr material = m_fill->getMaterial())
+        for (Ogre::Technique* technique : material->getTechniques())
+            if (technique->getNumPasses() > 0 && !technique->getPass(0)->hasFragmentProgram())
+            {
+                const Ogre::ColourValue fill(look.fill.r, look.fill.g, look.fill.b);
+                technique->getPass(0)->setAmbient(fill);
+                technique->getPass(0)->setDiffuse(fill);
+            }
+}
+
+void CStateEntity::ChangeStateData(IStateData* state)
+{
+    if (!state || state == m_stateData)
+        return;
+    state->AddRef();
+    if (m_stateData)
+        m_stateData->Release();
+    m_stateData = state;
+    if (!m_fill)
+        return;
+    std::string name;
+    int democrat = 0, republican = 0;
+    m_stateData->GetName(name);
+    m_stateData->GetDemocratPercent(democrat);
+    m_stateData->GetRepublicanPercent(republican);
+    m_fill->setMaterialName(MaterialName(name, democrat, republican));
+    ShowColours(LookOf(CategoryOf(democrat, republican)));
 }

@@ -10,6 +10,8 @@
 
 #include <OgreManualObject.h>
 
+struct SCategoryLook;
+
 namespace Ogre
 {
 class Animation;
@@ -30,6 +32,7 @@ public:
     void FlyBack() override;
     HRESULT GetBounds(int* left, int* bottom, int* right, int* top) override;
     void SetLook(float brightness, bool marked) override;
+    void ChangeStateData(IStateData* state) override;
 
     // The material a state is drawn with: who leads there, then the name with spaces turned
     // into underscores ("BlueStateNew_York").
@@ -62,6 +65,8 @@ private:
     HRESULT ComputeBounds();
     HRESULT CreateObject();
     HRESULT BuildMesh(int pointCount, int triangleCount, const std::string& name);
+    // The colours of a kind of lead on the fill (both programs) and the name.
+    void ShowColours(const SCategoryLook& look);
     // The outline, the mark and the name, on the state's node (after the mesh).
     void AddDecorations(const std::string& objectName, const std::string& name);
     HRESULT CreateAnimation(const std::string& name);

@@ -11,7 +11,7 @@
 #include <vector>
 
 // One thread at a time.
-class CKeptDocument : public IDataReaderTarget
+class CKeptDocument final : public IDataReaderTarget
 {
 public:
     CKeptDocument() = default;

@@ -27,16 +27,16 @@ public:
     ~CData() override;
 
     // IData
-    void GetStateCount(int& count) override { count = (int)m_load->records.size(); }
-    HRESULT GetState(int index, IStateData** state) override;
-    HRESULT FindState(const char* name, IStateData** state) override { return m_load->FindState(name, state); }
-    void GetDate(std::string& date) override { date = m_load->date; }
-    void GetRepublicanName(std::string& name) override { name = m_load->republican; }
-    void GetDemocratName(std::string& name) override { name = m_load->democrat; }
+    void GetStateCount(int& count) override { count = (int)Document().records.size(); }
+    HRESULT GetState(int index, IStateData** state) override { return Document().GetState(index, state); }
+    HRESULT FindState(const char* name, IStateData** state) override { return Document().FindState(name, state); }
+    void GetDate(std::string& date) override { date = Document().date; }
+    void GetRepublicanName(std::string& name) override { name = Document().republican; }
+    void GetDemocratName(std::string& name) override { name = Document().democrat; }
     void GetVersion(int& minor, int& major) override
     {
-        minor = m_load->minor;
-        major = m_load->major;
+        minor = Document().minor;
+        major = Document().major;
     }
 
     // CPostableObject
@@ -51,9 +51,14 @@ protected:
 private:
     static DWORD WINAPI Worker(LPVOID parameter);
 
+    // The document the map reads: the last one the feed brought while running, else the
+    // first load's. Creating thread only.
+    CKeptDocument& Document() { return m_changed ? *m_changed : *m_load; }
+
     IData_Events* m_events;
     HANDLE m_thread = nullptr;
     std::shared_ptr<CLoad> m_load;
+    std::unique_ptr<CKeptDocument> m_changed;
 };
 
 CData::~CData()
@@ -67,12 +72,7 @@ CData::~CData()
     Detach();
 }
 
-HRESULT CData::GetState(int index, IStateData** state)
-{
-    return m_load->GetState(index, state);
-}
-
-INT CData::OnMessage(UINT code, WPARAM param1, LPARAM)
+INT CData::OnMessage(UINT code, WPARAM param1, LPARAM param2)
 {
     // An event handler may release this loader: nothing of it is touched after the call.
     switch (code)
@@ -99,6 +99,14 @@ INT CData::OnMessage(UINT code, WPARAM param1, LPARAM)
         Simple::LogLine("OnMessage : THREAD_FAILED");
         m_events->OnThreadFailed();
         break;
+    case STATES_CHANGED:
+        Simple::LogLine("OnMessage : STATES_CHANGED");
+        m_changed.reset(reinterpret_cast<CKeptDocument*>(param1));
+        m_events->OnStatesChanged(this);
+        break;
+    case FEED_CHECKED:
+        m_events->OnFeedChecked(param1 != 0, (unsigned)param2);
+        break;
     default:
         break;
     }
@@ -109,6 +117,8 @@ void CData::OnMessageWithdrawn(UINT code, WPARAM param1, LPARAM)
 {
     if (code == STATE_READY)
         delete[] reinterpret_cast<char*>(param1);
+    else if (code == STATES_CHANGED)
+        delete reinterpret_cast<CKeptDocument*>(param1);
 }
 
 HRESULT CData::StartWorker()
@@ -131,7 +141,8 @@ DWORD WINAPI CData::Worker(LPVOID parameter)
         load = std::move(*share);
         delete share;
     }
-    if (load->Download())
+    bool downloaded = load->Download();
+    if (downloaded)
     {
         load->Log("CData: Posting Thread Complete");
         load->Post(CLOSE_HANDLE, 0);
@@ -143,6 +154,8 @@ DWORD WINAPI CData::Worker(LPVOID parameter)
         load->Post(THREAD_FAILED, 0);
         load->Log("CData: Failed Thread Finished");
     }
+    // The first load is done either way; the thread stays to check the feed again.
+    load->Refresh(downloaded);
     return 0;
 }
 
@@ -181,6 +194,7 @@ HRESULT CreateServerData(IData_Events* events, const char* geometryPath, const c
         loader.Load().port = server.port;
         loader.Load().object = server.path;
         loader.Load().secure = server.secure;
+        loader.Load().refresh = std::chrono::milliseconds(Simple::GetRefreshIntervalMs());
         if (dataPath && *dataPath)
             loader.Load().keepPath = KeptDownloadPath(dataPath);
         return loader.StartWorker();

@@ -15,6 +15,7 @@
 #include "simple/SString.h"
 #include "simple/Settings.h"
 
+#include <ctime>
 #include <vector>
 
 namespace
@@ -111,14 +112,14 @@ void CLoad::Keep(const std::string& text)
         Log(Simple::FormatString("Votescape::CData Could not keep the download: %s", error.c_str()).c_str());
 }
 
-bool CLoad::Download()
+CLoad::EFetch CLoad::Fetch(const SFeedVersion& conditions, std::string& text, SFeedAnswer& answer)
 {
     CDeadline deadline(*this, Simple::GetDownloadDeadlineMs());
     HINTERNET internet = InternetOpenA("Votescape", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!internet)
     {
         Log("CData: hNet not valid");
-        return false;
+        return EFetch::Failed;
     }
     bool published;
     {
@@ -131,7 +132,7 @@ bool CLoad::Download()
     if (!published)
     {
         InternetCloseHandle(internet);
-        return false;
+        return EFetch::Failed;
     }
     SetTimeouts(internet);
 
@@ -141,14 +142,19 @@ bool CLoad::Download()
     {
         Log("CData: hConnect not valid");
         CloseInternet();
-        return false;
+        return EFetch::Failed;
     }
     // HTTPS verifies the server's certificate and name, with no way around it; plain HTTP may be
-    // redirected to HTTPS, never the other way.
-    DWORD flags = secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
+    // redirected to HTTPS, never the other way. Nothing comes from or goes to WinINet's cache:
+    // the conditions are the saver's own, and a 304 must reach it as a 304.
+    DWORD flags = (secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS) | INTERNET_FLAG_RELOAD |
+                  INTERNET_FLAG_NO_CACHE_WRITE;
     HINTERNET request = HttpOpenRequestA(connect, "GET", object.c_str(), nullptr, nullptr, nullptr, flags, 0);
     if (request)
+    {
         SetTimeouts(request);
+        AddConditions(request, conditions);
+    }
     if (!request || !HttpSendRequestA(request, nullptr, 0, nullptr, 0))
     {
         Log(("CData: HttpSendRequest Failed: " + SendFailure(request, secure)).c_str());
@@ -156,54 +162,77 @@ bool CLoad::Download()
             InternetCloseHandle(request);
         InternetCloseHandle(connect);
         CloseInternet();
-        return false;
+        return EFetch::Failed;
     }
-    InternetSetFilePointer(request, 0, nullptr, FILE_BEGIN, 0);
-
-    std::string text;
-    ERead read = ReadResponse(request, text);
-    bool ok = !deadline.Finish() && !m_released && read != ERead::TooLarge;
-    if (ok)
+    answer = ReadFeedAnswer(request, (long long)std::time(nullptr));
+    EFetch fetched = EFetch::Failed;
+    if (answer.status == 304 && conditions.Known())
     {
-        std::string fault = ResponseFault(request, text, read == ERead::Complete);
-        if (!fault.empty())
-        {
-            Refuse(fault.c_str());
-            ok = false;
-        }
+        fetched = deadline.Finish() || m_released ? EFetch::Failed : EFetch::NotModified;
     }
-    if (ok)
+    else
     {
-        XMLDocument document;
-        const char* reading = "the answer";
-        try
+        InternetSetFilePointer(request, 0, nullptr, FILE_BEGIN, 0);
+        ERead read = ReadResponse(request, text);
+        if (!deadline.Finish() && !m_released && read != ERead::TooLarge)
         {
-            // A reader that fails (a document refused, a state of the map missing from it) fails
-            // the download: the local copy is read instead.
-            document.SetMemoryLimit(kLargestDownloadParse);
-            document.ParseString(text.c_str());
-            ok = SUCCEEDED(ReadPollDocument(document, *this));
-            if (ok)
-            {
-                document.SetMemoryLimit(0); // the local geometry is large, and ours
-                reading = "the geometry file";
-                document.ParseFile(geometryPath.c_str());
-                ok = SUCCEEDED(ReadGeometryDocument(document, *this));
-            }
+            std::string fault = ResponseFault(request, text, read == ERead::Complete);
+            if (fault.empty())
+                fetched = EFetch::Body;
+            else
+                Refuse(fault.c_str());
         }
-        catch (const XMLException& e)
-        {
-            Log(Simple::FormatString("Votescape::CData (HTTP) An exception has occured : %02X: %s", e.code,
-                                     DescribeDocumentFailure(e, reading).c_str())
-                    .c_str());
-            ok = false;
-        }
-        document.Close();
     }
     InternetCloseHandle(request);
     InternetCloseHandle(connect);
     CloseInternet();
-    if (ok)
-        Keep(text);
+    return fetched;
+}
+
+bool CLoad::ReadDownload(const std::string& text, CKeptDocument& document)
+{
+    XMLDocument parsed;
+    bool ok = false;
+    const char* reading = "the answer";
+    try
+    {
+        // A reader that fails (a document refused, a state of the map missing from it) fails
+        // the download.
+        parsed.SetMemoryLimit(kLargestDownloadParse);
+        parsed.ParseString(text.c_str());
+        ok = SUCCEEDED(ReadPollDocument(parsed, document));
+        if (ok)
+        {
+            parsed.SetMemoryLimit(0); // the local geometry is large, and ours
+            reading = "the geometry file";
+            parsed.ParseFile(geometryPath.c_str());
+            ok = SUCCEEDED(ReadGeometryDocument(parsed, document));
+        }
+    }
+    catch (const XMLException& e)
+    {
+        Log(Simple::FormatString("Votescape::CData (HTTP) An exception has occured : %02X: %s", e.code,
+                                 DescribeDocumentFailure(e, reading).c_str())
+                .c_str());
+        ok = false;
+    }
+    parsed.Close();
     return ok;
+}
+
+bool CLoad::Download()
+{
+    std::string text;
+    SFeedAnswer answer;
+    // The local copy is read instead when this fails.
+    if (Fetch(SFeedVersion(), text, answer) != EFetch::Body || m_released || !ReadDownload(text, *this))
+    {
+        m_failures = 1;
+        return false;
+    }
+    Keep(text);
+    m_version = answer.version;
+    m_freshSeconds = answer.freshSeconds;
+    m_lastText = std::move(text);
+    return true;
 }

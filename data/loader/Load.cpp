@@ -14,6 +14,7 @@ void CLoad::Forget()
         internet = m_internet;
         m_internet = nullptr;
     }
+    m_releasing.notify_all();
     if (internet)
         InternetCloseHandle(internet);
 }
@@ -36,13 +37,15 @@ void CLoad::Log(const char* line)
         Simple::LogLine(line);
 }
 
-void CLoad::Post(UINT code, WPARAM param1)
+void CLoad::Post(UINT code, WPARAM param1, LPARAM param2)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_loader)
-        m_loader->Post(code, param1, 0);
+        m_loader->Post(code, param1, param2);
     else if (code == STATE_READY)
         delete[] reinterpret_cast<char*>(param1);
+    else if (code == STATES_CHANGED)
+        delete reinterpret_cast<CKeptDocument*>(param1);
 }
 
 void CLoad::PostStateReady(char* name)

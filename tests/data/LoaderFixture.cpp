@@ -21,6 +21,13 @@ public:
         // The whole-download deadline, short so that the trickling servers end quickly; still
         // longer than the 2000 ms time-outs of each step.
         setenv("VOTESCAPE_DOWNLOAD_DEADLINE_MS", "3000", 1);
+#if defined(VOTESCAPE_TEST_REFRESH_SECONDS)
+        // The checks while running, a second apart.
+        setenv("VOTESCAPE_REFRESH_SECONDS", VOTESCAPE_TEST_REFRESH_SECONDS, 1);
+#else
+        // The first download alone: the checks after it have tests of their own.
+        setenv("VOTESCAPE_REFRESH_MINUTES", "0", 1);
+#endif
     }
 };
 const auto* g_environment = ::testing::AddGlobalTestEnvironment(new CEnvironment);

@@ -85,7 +85,20 @@ struct SEvents : IData_Events
     void OnStateReady(const char* name) override { calls.push_back(std::string("ready ") + name); }
     void OnStatesComplete(int count) override { calls.push_back("complete " + std::to_string(count)); }
     void OnThreadFailed() override { calls.push_back("failed"); }
+    void OnStatesChanged(IData* data) override
+    {
+        std::string date;
+        data->GetDate(date);
+        calls.push_back("changed " + date);
+    }
+    void OnFeedChecked(bool succeeded, unsigned intervalMs) override
+    {
+        checks.push_back(succeeded);
+        lastIntervalMs = intervalMs;
+    }
     std::vector<std::string> calls;
+    std::vector<bool> checks; // FEED_CHECKED, apart: the first download's comes after its calls
+    unsigned lastIntervalMs = 0;
 };
 
 // Runs the calling thread's message loop until done() holds.
