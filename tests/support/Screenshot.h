@@ -20,4 +20,13 @@ double MeanBrightness(const std::string& path);
 double WaitUntilBrighter(const std::string& display, const std::string& path, double least,
                          std::chrono::milliseconds limit);
 
+// Pixels of the screenshot inside the rectangle (ImageMagick's WxH+X+Y; empty: all) that
+// are clearly red and clearly blue.
+struct SColours
+{
+    long red = 0;
+    long blue = 0;
+};
+SColours CountColours(const std::string& shot, const std::string& crop = std::string());
+
 } // namespace support

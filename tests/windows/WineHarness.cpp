@@ -77,22 +77,6 @@ bool CWineWorld::WaitForAppData(std::chrono::seconds limit) const
     return WaitUntil([this] { return !AppData().empty(); }, limit, std::chrono::milliseconds(100));
 }
 
-SColours CountColours(const std::string& shot, const std::string& crop)
-{
-    std::string bytes =
-        RunAndCapture("convert " + Quote(shot) + (crop.empty() ? "" : " -crop " + crop) + " -depth 8 rgb:- 2>/dev/null");
-    SColours colours;
-    for (size_t i = 0; i + 2 < bytes.size(); i += 3)
-    {
-        int r = (unsigned char)bytes[i], g = (unsigned char)bytes[i + 1], b = (unsigned char)bytes[i + 2];
-        if (r > 80 && r > 2 * g && r > 2 * b)
-            ++colours.red;
-        else if (b > 80 && b > 2 * r && b > 2 * g)
-            ++colours.blue;
-    }
-    return colours;
-}
-
 std::string Shot(const std::string& name)
 {
     std::string path = ScreenshotPath(name);

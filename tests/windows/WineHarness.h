@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tests/support/Files.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -54,15 +55,6 @@ public:
     bool ready = false;
 };
 extern CWineWorld* g_world;
-
-// Pixels of the screenshot inside the rectangle (ImageMagick's WxH+X+Y; empty: all) that
-// are clearly red and clearly blue.
-struct SColours
-{
-    long red = 0;
-    long blue = 0;
-};
-SColours CountColours(const std::string& shot, const std::string& crop = std::string());
 
 // A screenshot of the Xvfb as test-screenshots/<name>.png; its path.
 std::string Shot(const std::string& name);
