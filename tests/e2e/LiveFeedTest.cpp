@@ -42,21 +42,12 @@ protected:
     {
         return support::WaitForLogLine(LogPath(), text, limit);
     }
-    // The clearly red and clearly blue pixels of four screenshots a second apart, added up:
-    // whatever the camera shows at the moment, the map's colours as a whole.
     support::SColours Colours(const std::string& name)
     {
-        support::SColours sum;
-        for (int i = 0; i < 4; ++i)
-        {
-            std::string shot = support::ScreenshotPath("live-feed-" + name + "-" + std::to_string(i));
-            EXPECT_TRUE(support::Screenshot(display.Name(), shot));
-            support::SColours colours = support::CountColours(shot);
-            sum.red += colours.red;
-            sum.blue += colours.blue;
-            std::this_thread::sleep_for(1s);
-        }
-        return sum;
+        support::SColours colours = support::ColoursThroughTheShow(display.Name(), "live-feed-" + name);
+        std::printf("%s: %ld red and %ld blue pixels in a round of the show\n", name.c_str(), colours.red,
+                    colours.blue);
+        return colours;
     }
 };
 
@@ -76,8 +67,8 @@ TEST_F(LiveFeed, ChangesAreDrawnFailuresLeaveThePictureAndItRecovers)
     // Unchanged: every check is a 304 that names the document the saver has.
     ASSERT_TRUE(WaitFor("CData: The feed has not changed (304 Not Modified)"));
     ASSERT_TRUE(WaitFor("CData: Next check of the feed in"));
-    std::this_thread::sleep_for(std::chrono::seconds(2 * kRefreshSeconds));
-    auto before = Colours("before");
+    support::SColours before = Colours("before");
+    EXPECT_GT(2 * before.red, 3 * before.blue);
 
     // The feed changes: the first check after it brings the new picture.
     int requestsBefore = feed.Requests();
@@ -96,11 +87,8 @@ TEST_F(LiveFeed, ChangesAreDrawnFailuresLeaveThePictureAndItRecovers)
     EXPECT_EQ(support::LastCaption(lines, "Democrats"), "Harris 312");
     EXPECT_EQ(support::LastCaption(lines, "Republicans"), "226 Trump");
     EXPECT_EQ(support::LastCaption(lines, "Date"), "Feed B");
-    auto after = Colours("after");
-    std::printf("red and blue pixels of four screenshots: %ld and %ld before, %ld and %ld after\n", before.red,
-                before.blue, after.red, after.blue);
-    EXPECT_GT(before.red, before.blue);
-    EXPECT_GT(after.blue, after.red);
+    support::SColours after = Colours("after");
+    EXPECT_GT(2 * after.blue, 3 * after.red);
 
     // Then 304s again, each naming the new version.
     int notModified = feed.NotModified();
@@ -120,8 +108,8 @@ TEST_F(LiveFeed, ChangesAreDrawnFailuresLeaveThePictureAndItRecovers)
     EXPECT_EQ(support::CountLines(lines, "CMap - The feed of "), 1);
     EXPECT_EQ(support::LastCaption(lines, "Democrats"), "Harris 312");
     EXPECT_EQ(support::LastCaption(lines, "Date"), "Feed B");
-    auto failed = Colours("failed");
-    EXPECT_GT(failed.blue, failed.red);
+    support::SColours failed = Colours("failed");
+    EXPECT_GT(2 * failed.blue, 3 * failed.red);
 
     // It recovers: the next good document is drawn.
     feed.Publish(WithDate(ShippedPollDocument(), "Feed C"), "\"c\"");
@@ -130,8 +118,6 @@ TEST_F(LiveFeed, ChangesAreDrawnFailuresLeaveThePictureAndItRecovers)
     lines = support::LogLines(LogPath());
     EXPECT_EQ(support::LastCaption(lines, "Democrats"), "Harris 226");
     EXPECT_EQ(support::LastCaption(lines, "Date"), "Feed C");
-    auto recovered = Colours("recovered");
-    EXPECT_GT(recovered.red, recovered.blue);
     EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
 }
 

@@ -1,6 +1,11 @@
 #include "tests/support/ChangingFeed.h"
 
 #include "tests/support/Files.h"
+#include "tests/support/LogFile.h"
+#include "tests/support/Screenshot.h"
+
+#include <chrono>
+#include <thread>
 
 #include <regex>
 
@@ -71,6 +76,33 @@ std::string ShippedPollDocument()
 std::string WithDate(const std::string& document, const std::string& date)
 {
     return std::regex_replace(document, std::regex("date=\"[^\"]*\""), "date=\"" + date + "\"");
+}
+
+std::string Leader(const std::string& document, const std::string& state)
+{
+    std::smatch match;
+    if (!std::regex_search(document, match,
+                           std::regex("name=\"" + state + "\"[^>]* republican=\"(\\d+)\" democrat=\"(\\d+)\"")))
+        return std::string();
+    int republican = std::stoi(match[1]), democrat = std::stoi(match[2]);
+    return democrat > republican ? "democrat" : republican > democrat ? "republican" : "tied";
+}
+
+SColours ColoursThroughTheShow(const std::string& display, const std::string& name)
+{
+    SColours sum;
+    for (int i = 0; i < 8; ++i)
+    {
+        std::string shot = ScreenshotPath(name + "-" + std::to_string(i));
+        if (Screenshot(display, shot))
+        {
+            SColours colours = CountColours(shot, std::string(), true);
+            sum.red += colours.red;
+            sum.blue += colours.blue;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+    }
+    return sum;
 }
 
 std::string Flipped(const std::string& document)

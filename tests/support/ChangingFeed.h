@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tests/support/HttpServer.h"
+#include "tests/support/Screenshot.h"
 
 #include <mutex>
 #include <string>
@@ -38,6 +39,16 @@ private:
 std::string ShippedPollDocument();
 // document with another date.
 std::string WithDate(const std::string& document, const std::string& date);
+// The leader of a state in a poll document: "democrat", "republican" or "tied"; empty when the
+// document has no such state.
+std::string Leader(const std::string& document, const std::string& state);
+
+// The clearly red and blue pixels (pale tones too) of a screenshot every 3 s through one round
+// of the show (24 s: a close-up, the others falling away and back, the overview), added up:
+// whatever the camera looks at from moment to moment, the map's colours as a whole. The
+// shots are test-screenshots/<name>-N.png.
+SColours ColoursThroughTheShow(const std::string& display, const std::string& name);
+
 // Every state and district to the other side: the map changes colour almost everywhere, the
 // tally turns round (Harris 312, Trump 226 from the shipped document).
 std::string Flipped(const std::string& document);

@@ -41,7 +41,7 @@ double WaitUntilBrighter(const std::string& display, const std::string& path, do
     return brightness;
 }
 
-SColours CountColours(const std::string& shot, const std::string& crop)
+SColours CountColours(const std::string& shot, const std::string& crop, bool pale)
 {
     std::string bytes =
         RunAndCapture("convert '" + shot + "'" + (crop.empty() ? "" : " -crop " + crop) + " -depth 8 rgb:- 2>/dev/null");
@@ -49,9 +49,11 @@ SColours CountColours(const std::string& shot, const std::string& crop)
     for (size_t i = 0; i + 2 < bytes.size(); i += 3)
     {
         int r = (unsigned char)bytes[i], g = (unsigned char)bytes[i + 1], b = (unsigned char)bytes[i + 2];
-        if (r > 80 && r > 2 * g && r > 2 * b)
+        // The map's full tones, (206,59,53) and (49,106,207), and the like under the lights;
+        // the pale tones of narrow leads count as neither.
+        if (r > 80 && (pale ? r > g + 50 && r > b + 50 : r > 2 * g && r > 2 * b))
             ++colours.red;
-        else if (b > 80 && b > 2 * r && b > 2 * g)
+        else if (b > 80 && (pale ? b > r + 50 && b > g + 30 : b > 2 * r && b > g + 50))
             ++colours.blue;
     }
     return colours;

@@ -21,12 +21,13 @@ double WaitUntilBrighter(const std::string& display, const std::string& path, do
                          std::chrono::milliseconds limit);
 
 // Pixels of the screenshot inside the rectangle (ImageMagick's WxH+X+Y; empty: all) that
-// are clearly red and clearly blue.
+// are clearly red and clearly blue: the map's full tones; with pale, its pale tones of narrow
+// leads too.
 struct SColours
 {
     long red = 0;
     long blue = 0;
 };
-SColours CountColours(const std::string& shot, const std::string& crop = std::string());
+SColours CountColours(const std::string& shot, const std::string& crop = std::string(), bool pale = false);
 
 } // namespace support

@@ -19,18 +19,11 @@ namespace
 
 const int kRefreshSeconds = 3;
 
-// The clearly red and blue pixels of four screenshots a second apart, added up.
 SColours Colours(const std::string& name)
 {
-    SColours sum;
-    for (int i = 0; i < 4; ++i)
-    {
-        SColours colours = CountColours(Shot("wine-live-feed-" + name + "-" + std::to_string(i)));
-        sum.red += colours.red;
-        sum.blue += colours.blue;
-        std::this_thread::sleep_for(1s);
-    }
-    return sum;
+    SColours colours = ColoursThroughTheShow(g_world->display.Name(), "wine-live-feed-" + name);
+    std::printf("%s: %ld red and %ld blue pixels in a round of the show\n", name.c_str(), colours.red, colours.blue);
+    return colours;
 }
 
 TEST_F(WineSaver, AChangingFeedIsDrawnWhileItRunsAndFailuresLeaveThePicture)
@@ -62,10 +55,8 @@ TEST_F(WineSaver, AChangingFeedIsDrawnWhileItRunsAndFailuresLeaveThePicture)
     EXPECT_EQ(LastCaption(lines, "Democrats"), "Harris 312");
     EXPECT_EQ(LastCaption(lines, "Date"), "Feed B");
     SColours after = Colours("after");
-    std::printf("red and blue pixels of four screenshots: %ld and %ld before, %ld and %ld after\n", before.red,
-                before.blue, after.red, after.blue);
-    EXPECT_GT(before.red, before.blue);
-    EXPECT_GT(after.blue, after.red);
+    EXPECT_GT(2 * before.red, 3 * before.blue);
+    EXPECT_GT(2 * after.blue, 3 * after.red);
 
     int notModified = feed.NotModified();
     ASSERT_TRUE(waitFor("CData: Next check of the feed in", 10s));
@@ -82,6 +73,8 @@ TEST_F(WineSaver, AChangingFeedIsDrawnWhileItRunsAndFailuresLeaveThePicture)
     lines = log();
     EXPECT_EQ(CountLines(lines, "CMap - The feed of "), 1);
     EXPECT_EQ(LastCaption(lines, "Democrats"), "Harris 312");
+    SColours failed = Colours("failed");
+    EXPECT_GT(2 * failed.blue, 3 * failed.red);
 
     feed.Publish(WithDate(ShippedPollDocument(), "Feed C"), "\"c\"");
     ASSERT_TRUE(waitFor("CMap - The feed of Feed C changes 51 states", 60s)) << ReadFile(g_world->LogPath());
