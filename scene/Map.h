@@ -15,6 +15,7 @@
 #include "scene/TossUpVotes.h"
 #include "simple/RefPtr.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +93,9 @@ private:
     void StartIntroFlight();
     HRESULT BuildLightTrack(int index);
     void ShowTally(const STally& tally, const STossUpVotes& tossUps);
+    // A label of the bar shows its total only when shown; one that showed a total and no longer
+    // does gets back the caption it had before (the overlay's).
+    void ShowTotal(const char* label, bool shown, const char* caption);
 
     // The feed's new document shown on the map built from an earlier one (MapFeedEvents.cpp).
     void ShowChanges();
@@ -159,6 +163,7 @@ private:
     SCameraPlace m_flightDown[5];      // the last flight down to a state, for the flight back
     std::string m_democratName;
     std::string m_republicanName;
+    std::map<std::string, std::string> m_labelCaptions; // the captions the labels had before their totals
 
     // The overlay system that parses and draws the overlay scripts; created right after the
     // root and deleted just before it.

@@ -20,18 +20,36 @@ const int kBarInset = 75;
 
 } // namespace
 
+void CMap::ShowTotal(const char* label, bool shown, const char* caption)
+{
+    Ogre::OverlayElement* element = FindOverlayElement(label);
+    if (!element)
+        return;
+    auto before = m_labelCaptions.find(label);
+    if (shown)
+    {
+        if (before == m_labelCaptions.end())
+            m_labelCaptions[label] = element->getCaption().asUTF8();
+        element->setCaption(Ogre::DisplayString(std::string(caption)));
+    }
+    else if (before != m_labelCaptions.end())
+    {
+        // A total that fell while the saver runs: no stale figure stays on the bar.
+        element->setCaption(Ogre::DisplayString(before->second));
+        m_labelCaptions.erase(before);
+    }
+}
+
 void CMap::ShowTally(const STally& tally, const STossUpVotes& tossUps)
 {
     const int dt = tally.democrats, db = tally.barelyDemocrats;
     const int rt = tally.republicans, rb = tally.barelyRepublicans;
     const int t = tally.ties;
 
-    if (dt > kSideLabelThreshold)
-        SetCaption("Democrats", Simple::FormatString("%s %d", m_democratName.c_str(), dt).c_str());
-    if (rt > kSideLabelThreshold)
-        SetCaption("Republicans", Simple::FormatString("%d %s", rt, m_republicanName.c_str()).c_str());
-    if (t > kTieLabelThreshold)
-        SetCaption("Ties", Simple::FormatString("%d", t).c_str());
+    ShowTotal("Democrats", dt > kSideLabelThreshold, Simple::FormatString("%s %d", m_democratName.c_str(), dt).c_str());
+    ShowTotal("Republicans", rt > kSideLabelThreshold,
+              Simple::FormatString("%d %s", rt, m_republicanName.c_str()).c_str());
+    ShowTotal("Ties", t > kTieLabelThreshold, Simple::FormatString("%d", t).c_str());
 
     // The Democrat side grows from the left edge; the Republican bars are aligned to the right
     // edge, so their negative lefts count back from it.

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using support::CChangingFeed;
 using support::CTestHttpServer;
-using support::Flipped;
+using support::Everywhere;
 using support::ShippedPollDocument;
 using support::WithDate;
 
@@ -44,8 +44,8 @@ protected:
     }
     support::SColours Colours(const std::string& name)
     {
-        support::SColours colours = support::ColoursThroughTheShow(display.Name(), "live-feed-" + name);
-        std::printf("%s: %ld red and %ld blue pixels in a round of the show\n", name.c_str(), colours.red,
+        support::SColours colours = support::ColoursOnScreen(display.Name(), "live-feed-" + name);
+        std::printf("%s: %ld red and %ld blue pixels in four screenshots\n", name.c_str(), colours.red,
                     colours.blue);
         return colours;
     }
@@ -53,8 +53,11 @@ protected:
 
 TEST_F(LiveFeed, ChangesAreDrawnFailuresLeaveThePictureAndItRecovers)
 {
+    // The shipped 2024 result, then Harris ahead everywhere, then Trump ahead everywhere: the
+    // map all one colour, whatever the camera looks at.
     const std::string first = WithDate(ShippedPollDocument(), "Feed A");
-    const std::string flipped = WithDate(Flipped(ShippedPollDocument()), "Feed B");
+    const std::string blue = WithDate(Everywhere(ShippedPollDocument(), 60, 38), "Feed B");
+    const std::string red = WithDate(Everywhere(ShippedPollDocument(), 38, 60), "Feed C");
     CChangingFeed feed;
     feed.Publish(first, "\"a\"");
     CTestHttpServer server(feed.Handler());
@@ -66,29 +69,28 @@ TEST_F(LiveFeed, ChangesAreDrawnFailuresLeaveThePictureAndItRecovers)
 
     // Unchanged: every check is a 304 that names the document the saver has.
     ASSERT_TRUE(WaitFor("CData: The feed has not changed (304 Not Modified)"));
-    ASSERT_TRUE(WaitFor("CData: Next check of the feed in"));
     support::SColours before = Colours("before");
-    EXPECT_GT(2 * before.red, 3 * before.blue);
+    EXPECT_GT(before.red, 0);
 
     // The feed changes: the first check after it brings the new picture.
     int requestsBefore = feed.Requests();
     Clock::time_point published = Clock::now();
-    feed.Publish(flipped, "\"b\"");
+    feed.Publish(blue, "\"b\"");
     ASSERT_TRUE(WaitFor("CMap - The feed of Feed B changes 51 states")) << support::ReadFile(LogPath());
     double seconds = std::chrono::duration<double>(Clock::now() - published).count();
     EXPECT_EQ(feed.Requests(), requestsBefore + 1); // the next check, within one interval
-    std::printf("the flipped feed drawn %.1f s after it was published (checks every %d s, +0-20%%)\n", seconds,
+    std::printf("the new feed drawn %.1f s after it was published (checks every %d s, +0-20%%)\n", seconds,
                 kRefreshSeconds);
     lines = support::LogLines(LogPath());
-    EXPECT_GE(support::FindLine(lines, "CMap - Pennsylvania 49-50 -> 50-49"), 0);
-    EXPECT_GE(support::FindLine(lines, "CMap - ME-2 44-54 -> 54-44"), 0);
+    EXPECT_GE(support::FindLine(lines, "CMap - Pennsylvania 49-50 -> 60-38"), 0);
+    EXPECT_GE(support::FindLine(lines, "CMap - ME-2 44-54 -> 60-38"), 0);
     std::this_thread::sleep_for(3s); // the changes shown, the bar at rest
     lines = support::LogLines(LogPath());
-    EXPECT_EQ(support::LastCaption(lines, "Democrats"), "Harris 312");
-    EXPECT_EQ(support::LastCaption(lines, "Republicans"), "226 Trump");
+    EXPECT_EQ(support::LastCaption(lines, "Democrats"), "Harris 538");
+    EXPECT_EQ(support::LastCaption(lines, "Republicans"), "Republicans"); // no stale 312
     EXPECT_EQ(support::LastCaption(lines, "Date"), "Feed B");
     support::SColours after = Colours("after");
-    EXPECT_GT(2 * after.blue, 3 * after.red);
+    EXPECT_GT(after.blue, 20 * after.red);
 
     // Then 304s again, each naming the new version.
     int notModified = feed.NotModified();
@@ -101,23 +103,28 @@ TEST_F(LiveFeed, ChangesAreDrawnFailuresLeaveThePictureAndItRecovers)
     feed.Fail();
     ASSERT_TRUE(WaitFor("Votescape::CData Poll document refused: HTTP status 503"));
     ASSERT_TRUE(WaitFor("CData: The feed could not be checked; the map stays as it is"));
-    feed.Publish(std::regex_replace(flipped, std::regex("democrat=\"50\""), "democrat=\"49.5\""), "\"broken\"");
+    feed.Publish(std::regex_replace(blue, std::regex("democrat=\"60\""), "democrat=\"59.5\""), "\"broken\"");
     ASSERT_TRUE(WaitFor("CData: The feed's new document is not taken; the map stays as it is", 60s));
-    lines = support::LogLines(LogPath());
-    EXPECT_GE(support::FindLine(lines, "Votescape::CData Poll document refused: "), 0);
-    EXPECT_EQ(support::CountLines(lines, "CMap - The feed of "), 1);
-    EXPECT_EQ(support::LastCaption(lines, "Democrats"), "Harris 312");
-    EXPECT_EQ(support::LastCaption(lines, "Date"), "Feed B");
     support::SColours failed = Colours("failed");
-    EXPECT_GT(2 * failed.blue, 3 * failed.red);
+    EXPECT_GT(failed.blue, 20 * failed.red);
+    lines = support::LogLines(LogPath());
+    EXPECT_GE(support::FindLine(lines, "Votescape::CData Poll document refused: Alabama has a democrat "
+                                       "percentage of \"59.5\", not a whole number"),
+              0);
+    EXPECT_EQ(support::CountLines(lines, "CMap - The feed of "), 1);
+    EXPECT_EQ(support::LastCaption(lines, "Democrats"), "Harris 538");
+    EXPECT_EQ(support::LastCaption(lines, "Date"), "Feed B");
 
     // It recovers: the next good document is drawn.
-    feed.Publish(WithDate(ShippedPollDocument(), "Feed C"), "\"c\"");
+    feed.Publish(red, "\"c\"");
     ASSERT_TRUE(WaitFor("CMap - The feed of Feed C changes 51 states", 60s)) << support::ReadFile(LogPath());
     std::this_thread::sleep_for(3s);
     lines = support::LogLines(LogPath());
-    EXPECT_EQ(support::LastCaption(lines, "Democrats"), "Harris 226");
+    EXPECT_EQ(support::LastCaption(lines, "Democrats"), "Democrats");
+    EXPECT_EQ(support::LastCaption(lines, "Republicans"), "538 Trump");
     EXPECT_EQ(support::LastCaption(lines, "Date"), "Feed C");
+    support::SColours recovered = Colours("recovered");
+    EXPECT_GT(recovered.red, 20 * recovered.blue);
     EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
 }
 

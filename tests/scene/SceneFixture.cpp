@@ -205,6 +205,24 @@ HRESULT CFakeData::GetState(int index, IStateData** state)
     return S_OK;
 }
 
+HRESULT CFakeData::FindState(const char* name, IStateData** state)
+{
+    for (const auto& record : states)
+    {
+        std::string recordName;
+        record->GetName(recordName);
+        if (recordName == name)
+        {
+            if (!state)
+                return E_POINTER;
+            *state = record.Get();
+            (*state)->AddRef();
+            return S_OK;
+        }
+    }
+    return E_FAIL;
+}
+
 Simple::CRefPtr<CUnknownImplT<CFakeData>> MakeData(const std::vector<SStateFixture>& fixtures)
 {
     auto* data = new CUnknownImplT<CFakeData>();

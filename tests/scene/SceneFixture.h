@@ -100,7 +100,7 @@ public:
 
     void GetStateCount(int& count) override { count = (int)states.size(); }
     HRESULT GetState(int index, IStateData** state) override;
-    HRESULT FindState(const char*, IStateData**) override { return E_NOTIMPL; }
+    HRESULT FindState(const char* name, IStateData** state) override;
     void GetDate(std::string& text) override { text = date; }
     void GetRepublicanName(std::string& name) override { name = republican; }
     void GetDemocratName(std::string& name) override { name = democrat; }

@@ -78,21 +78,13 @@ std::string WithDate(const std::string& document, const std::string& date)
     return std::regex_replace(document, std::regex("date=\"[^\"]*\""), "date=\"" + date + "\"");
 }
 
-std::string Leader(const std::string& document, const std::string& state)
-{
-    std::smatch match;
-    if (!std::regex_search(document, match,
-                           std::regex("name=\"" + state + "\"[^>]* republican=\"(\\d+)\" democrat=\"(\\d+)\"")))
-        return std::string();
-    int republican = std::stoi(match[1]), democrat = std::stoi(match[2]);
-    return democrat > republican ? "democrat" : republican > democrat ? "republican" : "tied";
-}
-
-SColours ColoursThroughTheShow(const std::string& display, const std::string& name)
+SColours ColoursOnScreen(const std::string& display, const std::string& name)
 {
     SColours sum;
-    for (int i = 0; i < 8; ++i)
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 4; ++i)
     {
+        std::this_thread::sleep_until(start + std::chrono::seconds(2 * i));
         std::string shot = ScreenshotPath(name + "-" + std::to_string(i));
         if (Screenshot(display, shot))
         {
@@ -100,15 +92,15 @@ SColours ColoursThroughTheShow(const std::string& display, const std::string& na
             sum.red += colours.red;
             sum.blue += colours.blue;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(3));
     }
     return sum;
 }
 
-std::string Flipped(const std::string& document)
+std::string Everywhere(const std::string& document, int democrat, int republican)
 {
-    return std::regex_replace(document, std::regex("republican=\"(\\d+)\" democrat=\"(\\d+)\""),
-                              "republican=\"$2\" democrat=\"$1\"");
+    return std::regex_replace(document, std::regex("republican=\"\\d+\" democrat=\"\\d+\""),
+                              "republican=\"" + std::to_string(republican) + "\" democrat=\"" +
+                                  std::to_string(democrat) + "\"");
 }
 
 } // namespace support

@@ -39,18 +39,12 @@ private:
 std::string ShippedPollDocument();
 // document with another date.
 std::string WithDate(const std::string& document, const std::string& date);
-// The leader of a state in a poll document: "democrat", "republican" or "tied"; empty when the
-// document has no such state.
-std::string Leader(const std::string& document, const std::string& state);
+// The clearly red and blue pixels (pale tones too) of four screenshots 2 s apart, added up
+// (test-screenshots/<name>-N.png).
+SColours ColoursOnScreen(const std::string& display, const std::string& name);
 
-// The clearly red and blue pixels (pale tones too) of a screenshot every 3 s through one round
-// of the show (24 s: a close-up, the others falling away and back, the overview), added up:
-// whatever the camera looks at from moment to moment, the map's colours as a whole. The
-// shots are test-screenshots/<name>-N.png.
-SColours ColoursThroughTheShow(const std::string& display, const std::string& name);
-
-// Every state and district to the other side: the map changes colour almost everywhere, the
-// tally turns round (Harris 312, Trump 226 from the shipped document).
-std::string Flipped(const std::string& document);
+// Every state and district with the same figures: one side leads everywhere, the map is all
+// in its colour whatever the camera looks at, and the tally is 538 to 0.
+std::string Everywhere(const std::string& document, int democrat, int republican);
 
 } // namespace support

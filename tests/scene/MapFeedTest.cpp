@@ -1,0 +1,86 @@
+// A document the feed brings while the saver runs, shown on the map already built: the states
+// whose leader changed in their new colour, their new records (for the panel), the tally and
+// its labels, the date; a map that had nothing to draw is built from it.
+#include "tests/scene/SceneFixture.h"
+
+#include "data/loader/IData.h"
+
+#include <OgreManualObject.h>
+#include <OgreOverlayElement.h>
+#include <OgreOverlayManager.h>
+#include <OgreSceneNode.h>
+
+using namespace support;
+
+namespace
+{
+
+SStateFixture State(const std::string& name, int democrat, int republican, int votes, int left)
+{
+    SStateFixture fixture;
+    fixture.name = name;
+    fixture.democrat = democrat;
+    fixture.republican = republican;
+    fixture.votes = votes;
+    fixture.left = left;
+    fixture.right = left + 100;
+    return fixture;
+}
+
+std::string Material(IStateEntity* entity)
+{
+    Ogre::SceneNode* node = nullptr;
+    entity->GetSceneNode(&node);
+    auto* mesh = dynamic_cast<Ogre::ManualObject*>(node->getAttachedObject(0));
+    return mesh->getSections()[0]->getMaterialName();
+}
+
+} // namespace
+
+TEST_F(MapTest, AChangedDocumentIsShownOnTheMapAlreadyBuilt)
+{
+    auto first = MakeData({State("Ohio", 47, 48, 200, 0), State("Iowa", 45, 51, 6, 200), State("Utah", 60, 30, 150, 400)});
+    Complete(Map(), first.Get());
+    auto& entities = CMapTestAccess::Entities(Map());
+    ASSERT_EQ(entities.size(), 3u);
+    std::vector<IStateEntity*> built;
+    for (auto& entity : entities)
+        built.push_back(entity.Get());
+    EXPECT_EQ(Caption("Democrats"), "Harris 150");
+    EXPECT_EQ(Caption("Republicans"), "206 Trump");
+
+    // Ohio goes the other way; Iowa stays; Utah's lead shrinks. Trump's total falls to 6.
+    auto second = MakeData({State("Ohio", 49, 46, 200, 0), State("Iowa", 45, 51, 6, 200), State("Utah", 55, 40, 150, 400)});
+    second->date = "November 4";
+    CMapTestAccess::Of(Map()).OnStatesChanged(second.Get());
+
+    ASSERT_EQ(entities.size(), 3u);
+    for (size_t i = 0; i < built.size(); ++i)
+        EXPECT_EQ(entities[i].Get(), built[i]) << "the map is not built again";
+    EXPECT_EQ(Material(entities[0].Get()), "BlueStateOhio");
+    EXPECT_EQ(Material(entities[1].Get()), "RedStateIowa");
+    for (size_t i = 0; i < entities.size(); ++i)
+    {
+        IStateData* record = nullptr;
+        ASSERT_EQ(entities[i]->GetStateData(&record), S_OK);
+        EXPECT_EQ(record, second->states[i].Get()); // the panel shows the new figures
+        record->Release();
+    }
+    EXPECT_EQ(Caption("Date"), "November 4");
+    EXPECT_EQ(Caption("Democrats"), "Harris 350");
+    EXPECT_EQ(Caption("Republicans"), "Republicans"); // 6 is under the label's threshold: no stale 206
+    EXPECT_EQ(Width("RepublicanBarPanel") + Width("BarelyRepublicanBarPanel"), 6);
+}
+
+// No local copy could be read and the first download failed: the feed's document, when it
+// comes, has its geometry, and the map is built from it.
+TEST_F(MapTest, AMapWithNothingDrawnIsBuiltFromTheFeedsDocument)
+{
+    auto data = MakeData({State("Ohio", 49, 46, 17, 0), State("Iowa", 45, 51, 6, 200)});
+    CMapTestAccess::Of(Map()).OnStatesChanged(data.Get());
+    EXPECT_EQ(CMapTestAccess::Entities(Map()).size(), 2u);
+    IData* held = nullptr;
+    ASSERT_EQ(Map()->GetData(&held), S_OK);
+    EXPECT_EQ(held, data.Get());
+    held->Release();
+}
