@@ -11,10 +11,11 @@
 #include <vector>
 
 // One thread at a time.
-class CKeptDocument final : public IDataReaderTarget
+class CKeptDocument : public IDataReaderTarget
 {
 public:
     CKeptDocument() = default;
+    virtual ~CKeptDocument() = default; // a kept document may be a reader target of a derived kind
     CKeptDocument(const CKeptDocument&) = delete;
     CKeptDocument& operator=(const CKeptDocument&) = delete;
 
