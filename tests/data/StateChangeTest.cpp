@@ -11,7 +11,7 @@ namespace
 struct SRecord
 {
     int democrat, republican, votes;
-    std::vector<SDistrict> districts;
+    std::vector<SDistrict> districts = {};
 };
 
 SDistrict District(const char* name, int democrat, int republican, int votes = 1)
