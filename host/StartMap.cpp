@@ -4,6 +4,7 @@
 #include "host/LogClaim.h"
 #include "host/StartupReport.h"
 #include "simple/Files.h"
+#include "simple/Log.h"
 #include "simple/Random.h"
 #include "simple/SString.h"
 
@@ -56,6 +57,22 @@ void StartMap(HWND window)
         narrow[i] = Utf8FromWide(paths[i]);
     // Savers running side by side (one per monitor) each keep a whole log of their own.
     narrow[kLogFileIndex] = ClaimLogFile(narrow[kLogFileIndex]);
+
+    // Seeding ran before there was a log: its notes go first into the log that set-up opens.
+    // A file it could not put in place means there is no map to make, and the note says why.
+    std::string missing;
+    BOOL isMissing = FALSE;
+    for (int i = 0; const char* note = ScreenSaverSeedingNote(i, &isMissing); ++i)
+    {
+        Simple::HoldLine(("Votescape::Seeding " + std::string(note)).c_str());
+        if (isMissing && missing.empty())
+            missing = note;
+    }
+    if (!missing.empty())
+    {
+        ReportStartupFailure(narrow[kLogFileIndex], missing.c_str());
+        return;
+    }
 
     HRESULT result = E_FAIL;
     try

@@ -2,6 +2,7 @@
 
 #include "simple/ErrorBox.h"
 #include "simple/Files.h"
+#include "simple/Log.h"
 
 #include <cstdio>
 #include <ctime>
@@ -37,6 +38,9 @@ void ReportStartupFailure(const std::string& logFile, const char* detail)
     std::FILE* file = logFile.empty() ? nullptr : Simple::OpenFile(logFile.c_str(), "a");
     if (!file)
         return;
+    // Lines kept for a log that set-up did not get to open.
+    for (const std::string& line : Simple::TakeHeldLines())
+        AppendLine(file, line.c_str());
     if (detail)
         AppendLine(file, detail);
     AppendLine(file, kFailureLine);

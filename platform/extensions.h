@@ -74,6 +74,10 @@ struct SCREENSAVERFILE
     const char* source; // below the media folder, parts joined by '/': "config/plugins.cfg"
     const char* target; // its name in the application-data folder: "plugins.cfg"
     BOOL fillFolders;   // a template: @PLUGIN_DIR@ and @MEDIA_DIR@ become those folders
+    // Whether a file of that name (its bytes) can be used; null when any can. One that cannot
+    // is moved aside (kept as "<target>.damaged") and the default put in its place, provided
+    // the default itself can be used. Called on the main thread, before the saver window.
+    BOOL(CALLBACK* isUsable)(const char* bytes, size_t size);
 };
 struct SCREENSAVERFILES
 {
@@ -82,3 +86,10 @@ struct SCREENSAVERFILES
     int count;
 };
 const SCREENSAVERFILES* WINAPI ScreenSaverApplicationFiles();
+
+// What the framework's seeding had to say in this run, a line each in the order it happened
+// (a file renewed, kept, moved aside, or one it could not put in place), for the system's log,
+// which does not exist yet when seeding runs. Null past the last line. *missing (when given)
+// says whether the line is about a file that is not in place now, so that the map cannot
+// start. Main thread.
+const char* WINAPI ScreenSaverSeedingNote(int index, BOOL* missing);

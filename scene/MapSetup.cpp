@@ -263,9 +263,8 @@ void CMap::SetupResources(const char* resourcesFile)
 HRESULT CMap::SetupRenderSystem()
 {
     const Ogre::RenderSystemList& renderSystems = m_root->getAvailableRenderers();
-    if (renderSystems.empty())
-        return E_FAIL;
     const std::string& wanted = Simple::GetRenderSystemName();
+    std::vector<std::string> names;
     for (Ogre::RenderSystem* renderSystem : renderSystems)
     {
         if (renderSystem && renderSystem->getName() == wanted)
@@ -273,7 +272,12 @@ HRESULT CMap::SetupRenderSystem()
             m_root->setRenderSystem(renderSystem);
             return S_OK;
         }
+        if (renderSystem)
+            names.push_back(renderSystem->getName());
     }
+    std::string why = DescribeMissingRenderSystem(wanted, names);
+    Simple::LogLine(("CMap - " + why).c_str());
+    Simple::ShowErrorBox(why.c_str(), kFailureCaption);
     return E_FAIL;
 }
 

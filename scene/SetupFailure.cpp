@@ -34,3 +34,17 @@ std::string DescribeSetupFailure(const Ogre::Exception& error)
     }
     return "Votescape could not start the map: " + error.getDescription() + ". Votescape.log has the details.";
 }
+
+std::string DescribeMissingRenderSystem(const std::string& wanted, const std::vector<std::string>& available)
+{
+    std::string text = "Votescape could not start the map: ";
+    if (available.empty())
+        text += "the engine's drawing plug-in (RenderSystem_GL) did not load";
+    else
+    {
+        text += "the engine cannot draw with \"" + wanted + "\", only with";
+        for (size_t i = 0; i < available.size(); ++i)
+            text += (i == 0 ? " \"" : ", \"") + available[i] + "\"";
+    }
+    return text + ". Votescape.log has the details.";
+}

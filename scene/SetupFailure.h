@@ -5,6 +5,7 @@
 #include <OgreException.h>
 
 #include <string>
+#include <vector>
 
 // The box's caption for every failure the saver shows.
 extern const char kFailureCaption[];
@@ -13,3 +14,8 @@ extern const char kFailureCaption[];
 // supported") gets one sentence naming the version needed and the remedy; any other engine
 // failure its short description and where the details are. Any thread.
 std::string DescribeSetupFailure(const Ogre::Exception& error);
+
+// The render system the settings name (wanted) is not among those the engine's plug-ins
+// gave it (available; none when its plug-in did not load): which one, and where the details
+// are. Any thread.
+std::string DescribeMissingRenderSystem(const std::string& wanted, const std::vector<std::string>& available);

@@ -4,6 +4,9 @@
 // dropped. The support library itself knows no engine.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace Simple
 {
 
@@ -25,5 +28,11 @@ void CloseLog();
 
 // Any thread. Returns false when the line was dropped because no log is open.
 bool LogLine(const char* line);
+
+// A line of what happened before the log exists (the application-data files put in place):
+// kept, and written first when a log opens. TakeHeldLines hands the kept lines over instead,
+// to a report written without the log. Any thread.
+void HoldLine(const char* line);
+std::vector<std::string> TakeHeldLines();
 
 } // namespace Simple

@@ -16,6 +16,9 @@ namespace
 // The keys of the engine files whose value is a folder.
 const char* const kFolderKeys[] = {"FileSystem=", "PluginFolder="};
 
+// How many damaged copies of one file are kept beside it: "<name>.damaged" to "<name>.damaged-99".
+const int kDamagedNames = 99;
+
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
 {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -70,9 +73,16 @@ public:
     {
         if (m_folders.data.empty() || !m_files.MakeFolders(m_folders.data))
         {
-            Note("cannot create the folder " + m_folders.data + ": " + m_files.LastError());
+            Note("cannot create the folder " + m_folders.data + ": " + m_files.LastError(), true);
             return m_report;
         }
+        // Without the media folder the program has nothing to draw with: one note, which
+        // names it, rather than one for each default.
+        m_mediaMissing = m_folders.media.empty() || !m_files.IsFolder(m_folders.media);
+        if (m_mediaMissing)
+            Note(m_folders.media.empty() ? std::string("the media folder was not found beside the program")
+                                         : "the media folder " + m_folders.media + " is missing",
+                 true);
         std::string record = m_files.Path(m_folders.data, kSeedingRecord), text;
         if (m_files.Read(record, &text))
             m_hashes = ParseRecord(text);
@@ -85,7 +95,7 @@ public:
     }
 
 private:
-    void Note(const std::string& note) { m_report.notes.push_back(note); }
+    void Note(const std::string& note, bool missing = false) { m_report.notes.push_back({note, missing}); }
 
     void Seed(const SeedingFile& file)
     {
@@ -110,8 +120,8 @@ private:
         }
         if (!read)
         {
-            Note("no default for " + file.target + " (" +
-                 (source.empty() ? std::string("the media folder") : source) + " is missing)");
+            if (!m_mediaMissing)
+                Note("no default for " + file.target + " (" + source + " is missing)", true);
             return;
         }
         switch (m_files.WriteNew(target, fresh))
@@ -123,7 +133,7 @@ private:
         case ISeedingFiles::EWrite::Taken:
             break;
         case ISeedingFiles::EWrite::Failed:
-            Note("cannot write " + target + ": " + m_files.LastError());
+            Note("cannot write " + target + ": " + m_files.LastError(), true);
             break;
         }
     }
@@ -137,6 +147,13 @@ private:
         std::string text;
         if (!m_files.Read(target, &text))
             return;
+        if (file.usable && !file.usable(text))
+        {
+            // A default that cannot be used either would only take the place of the user's.
+            if (file.usable(fresh))
+                SetAside(file, target, pattern, fresh);
+            return;
+        }
         std::string source = ContentHash(pattern);
         if (text == fresh)
         {
@@ -168,6 +185,45 @@ private:
         ++m_report.written;
         m_hashes[file.target] = {ContentHash(fresh), ContentHash(pattern)};
         Note(note);
+    }
+
+    // A file that cannot be used goes to the first free name of its damaged copies, never over
+    // an older one, and the default takes its place.
+    void SetAside(const SeedingFile& file, const std::string& target, const std::string& pattern,
+                  const std::string& fresh)
+    {
+        for (int n = 1; n <= kDamagedNames; ++n)
+        {
+            std::string aside = target + ".damaged" + (n > 1 ? "-" + std::to_string(n) : std::string());
+            switch (m_files.Rename(target, aside))
+            {
+            case ISeedingFiles::EWrite::Taken:
+                continue;
+            case ISeedingFiles::EWrite::Failed:
+                Note("cannot move " + target + ", which cannot be read, aside: " + m_files.LastError());
+                return;
+            case ISeedingFiles::EWrite::Written:
+                break;
+            }
+            const std::string moved = target + " cannot be read: moved to " + aside;
+            switch (m_files.WriteNew(target, fresh))
+            {
+            case ISeedingFiles::EWrite::Written:
+                ++m_report.written;
+                m_hashes[file.target] = {ContentHash(fresh), ContentHash(pattern)};
+                Note(moved + ", and the copy this version ships put in its place");
+                break;
+            case ISeedingFiles::EWrite::Taken: // another saver starting beside this one
+                Note(moved);
+                break;
+            case ISeedingFiles::EWrite::Failed:
+                Note(moved + ", and the copy this version ships cannot be written: " + m_files.LastError(), true);
+                break;
+            }
+            return;
+        }
+        Note(target + " cannot be read: kept, since " + target + ".damaged to .damaged-" +
+             std::to_string(kDamagedNames) + " are all there");
     }
 
     // An engine file seeding wrote for folders of which one is gone is written again with
@@ -214,6 +270,7 @@ private:
     const SeedingFolders& m_folders;
     SeedingReport m_report;
     Record m_hashes;
+    bool m_mediaMissing = false;
 };
 
 } // namespace
@@ -243,8 +300,8 @@ SeedingReport SeedApplicationData(ISeedingFiles& files, const SeedingFolders& fo
 
 void PrintSeedingNotes(const SeedingReport& report)
 {
-    for (const std::string& note : report.notes)
-        std::fprintf(stderr, "votescape: %s\n", note.c_str());
+    for (const SeedingNote& note : report.notes)
+        std::fprintf(stderr, "votescape: %s\n", note.text.c_str());
     std::fflush(stderr);
 }
 

@@ -6,7 +6,10 @@
 //   seeding records beside the files, in kSeedingRecord) is replaced by this version's copy;
 // - an engine file exactly as seeding wrote it for a folder that is gone (the first run was
 //   from a build tree since removed, from a prefix or a folder since moved) is written again
-//   for these folders.
+//   for these folders;
+// - a file the program cannot use (a document damaged by a crash, a bad edit) is moved aside,
+//   under the first free name of "<name>.damaged", "<name>.damaged-2", ..., so that nothing
+//   is lost, and the default put in its place.
 // A file the user changed is kept, and the report says so when this version ships another
 // copy. Plain C++; each platform gives the file system (ISeedingFiles) and the folders.
 #pragma once
@@ -14,6 +17,7 @@
 #include "platform/screensaver/command_line.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +56,8 @@ public:
     virtual EWrite WriteNew(const std::string& path, const std::string& contents) = 0;
     // Puts contents in place of the file, whole or not at all.
     virtual bool Replace(const std::string& path, const std::string& contents) = 0;
+    // Gives the file at from the name to, never over a file that is there (Taken).
+    virtual EWrite Rename(const std::string& from, const std::string& to) = 0;
     // Why the last call failed, for the report.
     virtual std::string LastError() = 0;
 };
@@ -65,6 +71,8 @@ struct SeedingFile
     std::string source; // below the media folder, parts joined by '/'
     std::string target; // its name in the data folder
     bool substitute;    // a template: @PLUGIN_DIR@ and @MEDIA_DIR@ are filled in
+    // Whether a file of that name can be used (its contents); empty when any can.
+    std::function<bool(const std::string&)> usable;
 };
 
 struct SeedingFolders
@@ -79,10 +87,17 @@ struct SeedingFolders
 // plug-in folder. A folder that cannot be found is empty. Each platform defines it. Any thread.
 SeedingFolders DefaultSeedingFolders(const std::string& product);
 
+// A line of the report: what went wrong, was renewed, kept or moved aside.
+struct SeedingNote
+{
+    std::string text;
+    bool missing = false; // about a file that is not in place, so the program cannot start
+};
+
 struct SeedingReport
 {
-    int written = 0;                // files written, or written again
-    std::vector<std::string> notes; // what went wrong, was renewed or kept, a line each
+    int written = 0; // files written, or written again
+    std::vector<SeedingNote> notes;
 };
 
 // The record of what seeding wrote, in the data folder: a line per file, "<hash> <name>".
@@ -98,8 +113,8 @@ bool SeedsInMode(SaverMode mode);
 
 // Creates the data folder with its parents and every missing file of the list, and renews
 // the files seeding put there before, by the rules above. A problem with one file (a missing
-// default, a file that cannot be written) is noted and the others are still done. Main
-// thread, before the saver window exists.
+// default, a file that cannot be written) is noted and the others are still done; a media
+// folder that is not there is one note. Main thread, before the saver window exists.
 SeedingReport SeedApplicationData(ISeedingFiles& files, const SeedingFolders& folders,
                                   const std::vector<SeedingFile>& list);
 

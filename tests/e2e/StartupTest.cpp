@@ -75,6 +75,11 @@ TEST_F(Startup, UnknownRenderSystemFailsAfterResourcesAndKeepsRunning)
     EXPECT_EQ(support::FindLine(lines, "Votescape::Created Render System"), -1);
     EXPECT_EQ(lines.back(), "Failed to create IMap instance");
     EXPECT_NE(saver.Stderr().find("Failed to create IMap instance"), std::string::npos);
+    // The box (standard error here) names what the engine lacks.
+    EXPECT_NE(saver.Stderr().find("the engine cannot draw with \"Direct3D9 Rendering Subsystem\", only with \"OpenGL "
+                                  "Rendering Subsystem\""),
+              std::string::npos)
+        << saver.Stderr();
 
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(saver.Running());
@@ -103,6 +108,40 @@ TEST_F(Startup, UnreadableResourcesFileIsReportedAndSetUpGoesOn)
 
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(saver.Running());
+    EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
+}
+
+// A local poll document the saver cannot read (a stray '<', as a crash or a bad edit leaves
+// it) is kept beside under the first free name, never over an older damaged copy, and the
+// shipped one takes its place: the log says so before it reads it, and the map is drawn.
+TEST_F(Startup, ADamagedLocalDocumentIsMovedAsideAndTheShippedOneDrawn)
+{
+    const std::string folder = support::AppDataDir(appData.Path());
+    const std::string local = folder + "/Votescape.xml";
+    const std::string shipped = support::ReadFile(support::SourceDir() + "/media/data/Votescape.xml");
+    std::string damaged = shipped;
+    damaged.insert(damaged.find('\n', damaged.find('\n') + 1) + 1, "<\n");
+    std::filesystem::create_directories(folder);
+    support::WriteFile(local + ".damaged", "an older damaged copy");
+    support::WriteFile(local, damaged);
+
+    support::CChildProcess saver(support::SaverCommand({"-window"}), Environment());
+    ASSERT_TRUE(support::WaitForLogLine(LogPath(), "OnMessage : STATES_COMPLETE", 60s)) << support::ReadFile(LogPath());
+    EXPECT_EQ(support::ReadFile(local), shipped);
+    EXPECT_EQ(support::ReadFile(local + ".damaged"), "an older damaged copy");
+    EXPECT_EQ(support::ReadFile(local + ".damaged-2"), damaged);
+
+    std::vector<std::string> lines = support::LogLines(LogPath());
+    int moved = support::FindLine(lines, "Votescape::Seeding ");
+    ASSERT_GE(moved, 0) << support::ReadFile(LogPath());
+    EXPECT_NE(lines[moved].find("Votescape.xml cannot be read: moved to "), std::string::npos) << lines[moved];
+    EXPECT_NE(lines[moved].find("Votescape.xml.damaged-2, and the copy this version ships put in its place"),
+              std::string::npos)
+        << lines[moved];
+    EXPECT_GT(support::FindLine(lines, "Votescape::CData Reading File"), moved);
+    EXPECT_EQ(support::FindLine(lines, "An exception has occured"), -1);
+    EXPECT_EQ(support::CountLines(lines, "CMap - State "), 51);
+    EXPECT_NE(saver.Stderr().find("Votescape.xml cannot be read: moved to "), std::string::npos) << saver.Stderr();
     EXPECT_EQ(saver.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
 }
 

@@ -19,16 +19,24 @@ void Write(const std::string& path, const std::string& text)
     support::WriteFile(path, text);
 }
 
+// The program cannot use a document that says it is garbage.
+bool Usable(const std::string& text)
+{
+    return text.find("garbage") == std::string::npos;
+}
+
 const std::vector<platform::SeedingFile> kFiles = {
-    {"config/plugins.cfg", "plugins.cfg", true},  {"config/ogre.cfg", "ogre.cfg", true},
-    {"config/resources.cfg", "resources.cfg", true}, {"data/Votescape.xml", "Votescape.xml", false},
+    {"config/plugins.cfg", "plugins.cfg", true},
+    {"config/ogre.cfg", "ogre.cfg", true},
+    {"config/resources.cfg", "resources.cfg", true},
+    {"data/Votescape.xml", "Votescape.xml", false, Usable},
     {"data/VotescapePoint.xml", "VotescapePoint.xml", false},
 };
 
 bool Mentions(const platform::SeedingReport& report, const std::string& text)
 {
-    for (const std::string& note : report.notes)
-        if (note.find(text) != std::string::npos)
+    for (const platform::SeedingNote& note : report.notes)
+        if (note.text.find(text) != std::string::npos)
             return true;
     return false;
 }
@@ -36,8 +44,8 @@ bool Mentions(const platform::SeedingReport& report, const std::string& text)
 std::string Notes(const platform::SeedingReport& report)
 {
     std::string all;
-    for (const std::string& note : report.notes)
-        all += note + "\n";
+    for (const platform::SeedingNote& note : report.notes)
+        all += note.text + (note.missing ? " [missing]\n" : "\n");
     return all;
 }
 
@@ -110,7 +118,8 @@ TEST_F(Seeding, NeverOverwritesAndAMissingDefaultIsReportedWhileTheOthersAreSeed
     platform::SeedingReport report = Seed();
     EXPECT_EQ(report.written, 3);
     EXPECT_TRUE(Mentions(report, "no default for VotescapePoint.xml")) << Notes(report);
-    EXPECT_EQ(report.notes.size(), 1u) << Notes(report);
+    ASSERT_EQ(report.notes.size(), 1u) << Notes(report);
+    EXPECT_TRUE(report.notes[0].missing);
     EXPECT_EQ(Read("ogre.cfg"), "mine\n");
     EXPECT_FALSE(fs::exists(m_data + "/VotescapePoint.xml"));
     EXPECT_TRUE(fs::exists(m_data + "/Votescape.xml"));
@@ -122,12 +131,58 @@ TEST_F(Seeding, NeverOverwritesAndAMissingDefaultIsReportedWhileTheOthersAreSeed
     EXPECT_EQ(Read("plugins.cfg"), "edited\n");
 }
 
-TEST_F(Seeding, AFolderThatCannotBeMadeIsReported)
+// What leaves the program without its files: each is one note, that says so.
+TEST_F(Seeding, AFolderThatCannotBeMadeOrAMissingMediaFolderIsOneNote)
 {
     Write(m_temp.File("appdata"), "a file where the folder should be");
     platform::SeedingReport report = Seed();
     EXPECT_EQ(report.written, 0);
+    ASSERT_EQ(report.notes.size(), 1u) << Notes(report);
     EXPECT_TRUE(Mentions(report, "cannot create the folder " + m_data)) << Notes(report);
+    EXPECT_TRUE(report.notes[0].missing);
+
+    fs::remove(m_temp.File("appdata"));
+    fs::remove_all(m_media);
+    report = Seed();
+    EXPECT_EQ(report.written, 0);
+    ASSERT_EQ(report.notes.size(), 1u) << Notes(report);
+    EXPECT_TRUE(Mentions(report, "the media folder " + m_media + " is missing")) << Notes(report);
+    EXPECT_TRUE(report.notes[0].missing);
+}
+
+// A document the program cannot read is kept beside under a free name, never over an older
+// one, and the default takes its place; one it can read, edited or not, is the user's.
+TEST_F(Seeding, AFileThatCannotBeUsedIsMovedAsideForTheDefault)
+{
+    ASSERT_EQ(Seed().written, 5);
+    const std::string aside = m_data + "/Votescape.xml.damaged";
+    for (const char* damaged : {"garbage 1", "garbage 2"})
+    {
+        SCOPED_TRACE(damaged);
+        Write(m_data + "/Votescape.xml", damaged);
+        platform::SeedingReport report = Seed();
+        EXPECT_EQ(report.written, 1);
+        EXPECT_EQ(Read("Votescape.xml"), "<Votescape/>\n");
+        ASSERT_EQ(report.notes.size(), 1u) << Notes(report);
+        EXPECT_TRUE(Mentions(report, "Votescape.xml cannot be read: moved to ")) << Notes(report);
+        EXPECT_TRUE(Mentions(report, "Votescape.xml.damaged")) << Notes(report);
+        EXPECT_FALSE(report.notes[0].missing);
+    }
+    EXPECT_EQ(support::ReadFile(aside), "garbage 1");
+    EXPECT_EQ(support::ReadFile(aside + "-2"), "garbage 2");
+    EXPECT_FALSE(fs::exists(aside + "-3"));
+    EXPECT_TRUE(Seed().notes.empty()); // the copy put there is seeding's own
+
+    Write(m_data + "/Votescape.xml", "<Votescape edited/>\n");
+    EXPECT_EQ(Seed().written, 0);
+    EXPECT_EQ(Read("Votescape.xml"), "<Votescape edited/>\n");
+
+    // A default that cannot be used either would only take the user's file's place.
+    Write(m_media + "/data/Votescape.xml", "garbage shipped\n");
+    Write(m_data + "/Votescape.xml", "garbage 3");
+    EXPECT_EQ(Seed().written, 0);
+    EXPECT_EQ(Read("Votescape.xml"), "garbage 3");
+    EXPECT_FALSE(fs::exists(aside + "-3"));
 }
 
 // The first run fixed the folders in the engine files; when a folder they name is gone (a

@@ -179,4 +179,19 @@ void ForgetApplicationData(const std::string& roaming)
     std::filesystem::remove_all(roaming + "/Quillmere");
 }
 
+CSaverCopy::CSaverCopy(const std::string& windowsPath, const std::string& leavingOut) : m_unix(OnDriveC(windowsPath))
+{
+    std::filesystem::remove_all(m_unix);
+    std::filesystem::create_directories(std::filesystem::path(m_unix).parent_path());
+    std::filesystem::copy(WindowsFolder(), m_unix, std::filesystem::copy_options::recursive);
+    if (!leavingOut.empty())
+        std::filesystem::remove_all(m_unix + "/" + leavingOut);
+}
+
+CSaverCopy::~CSaverCopy()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_unix, ignored);
+}
+
 } // namespace support

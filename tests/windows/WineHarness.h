@@ -102,4 +102,18 @@ std::map<std::string, std::string> EnvironmentWith(const std::map<std::string, s
 // would be kept: the tests that need a first run start from none.
 void ForgetApplicationData(const std::string& roaming);
 
+// The saver's folder copied to a folder of drive C: (a Windows path) for as long as it lives;
+// without the entry named leavingOut ("media") when one is given.
+class CSaverCopy
+{
+public:
+    explicit CSaverCopy(const std::string& windowsPath, const std::string& leavingOut = std::string());
+    ~CSaverCopy();
+    CSaverCopy(const CSaverCopy&) = delete;
+    CSaverCopy& operator=(const CSaverCopy&) = delete;
+
+private:
+    std::string m_unix;
+};
+
 } // namespace support

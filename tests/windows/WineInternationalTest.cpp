@@ -40,26 +40,6 @@ private:
     std::string m_profile;
 };
 
-// The saver's folder copied to a folder of drive C: for as long as it lives.
-class SaverCopy
-{
-public:
-    explicit SaverCopy(const std::string& windowsPath) : m_unix(OnDriveC(windowsPath))
-    {
-        std::filesystem::remove_all(m_unix);
-        std::filesystem::create_directories(std::filesystem::path(m_unix).parent_path());
-        std::filesystem::copy(WindowsFolder(), m_unix, std::filesystem::copy_options::recursive);
-    }
-    ~SaverCopy()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_unix, ignored);
-    }
-
-private:
-    std::string m_unix;
-};
-
 // A user named Łukasz (code page 1252 has no Ł: the lossy form is "Lukasz"), the saver under
 // a Cyrillic folder in Program Files, and under a Chinese one: the map is drawn, the log is
 // beside the seeded files, and the engine files name the real folders in UTF-8.
@@ -83,9 +63,9 @@ TEST_F(WineSaver, AnyUserNameAndAnyFolderDrawTheMap)
         std::unique_ptr<RoamingFolder> roaming;
         if (!c.roaming.empty())
             roaming = std::make_unique<RoamingFolder>(c.roaming);
-        std::unique_ptr<SaverCopy> copy;
+        std::unique_ptr<CSaverCopy> copy;
         if (!c.saver.empty())
-            copy = std::make_unique<SaverCopy>(c.saver);
+            copy = std::make_unique<CSaverCopy>(c.saver);
         const std::string roamingUnix = c.roaming.empty() ? RootRoaming() : OnDriveC(c.roaming);
         const std::string appData = roamingUnix + "/Quillmere/Votescape";
         const std::string saverFolder = c.saver.empty() ? buildFolder : c.saver;

@@ -1,6 +1,7 @@
-// The saver's start-up under Wine when something is wrong: a damaged document or an OpenGL too
-// old for the engine, in full screen (a box above the saver) and in the preview (the log
-// alone); and input that comes before the saver's window exists.
+// The saver's start-up under Wine when something is wrong: no media, an engine that cannot
+// start, an OpenGL too old for the engine, in full screen (a box above the saver) and in the
+// preview (the log alone); a damaged local document, which is mended; and input that comes
+// before the saver's window exists.
 #include "WineHarness.h"
 
 #include "tests/support/LogFile.h"
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -17,36 +19,38 @@ namespace support
 namespace
 {
 
-// An error during start-up, in full screen and in the preview: a local document with a
-// stray '<' (no data server answers, so the saver reads it), and an OpenGL older than the
-// engine's 1.5 (what Windows' own driver offers in many virtual machines).
+// An error during start-up, in full screen and in the preview: the saver's folder without
+// its media, a render system the engine does not have, and an OpenGL older than the engine's
+// 1.5 (what Windows' own driver offers in many virtual machines).
 struct StartupError
 {
     const char* name;
     std::map<std::string, std::string> environment;
-    bool brokenDocument;
+    const char* leftOut; // of the saver's folder, run from a copy in C:\Votescape; null: none
     const char* boxSays; // in the box's text
     const char* logSays; // in the log
 };
 
+const char kCopy[] = "C:\\Votescape";
+
 const StartupError kStartupErrors[] = {
-    {"broken document", {}, true, "Votescape.xml: it is damaged near line", "Votescape::CData An exception has occured : 03"},
-    {"old OpenGL", {{"MESA_GL_VERSION_OVERRIDE", "1.1"}}, false, "Votescape needs OpenGL 1.5 or later",
+    {"media missing", {}, "media", "the media folder C:\\Votescape\\media is missing",
+     "Votescape::Seeding the media folder C:\\Votescape\\media is missing"},
+    {"engine failure", {{"VOTESCAPE_RENDER_SYSTEM", "Direct3D9 Rendering Subsystem"}}, nullptr,
+     "the engine cannot draw with \"Direct3D9 Rendering Subsystem\"", "CMap - Votescape could not start the map"},
+    {"old OpenGL", {{"MESA_GL_VERSION_OVERRIDE", "1.1"}}, nullptr, "Votescape needs OpenGL 1.5 or later",
      "OpenGL 1.5 is not supported"},
 };
 
-void PrepareStartupError(const StartupError& error)
+// A first run, from the saver's folder or from a copy without what the case leaves out; the
+// saver's Windows path.
+std::string PrepareStartupError(const StartupError& error, std::unique_ptr<CSaverCopy>& copy)
 {
-    const std::string appData = RootRoaming() + "/Quillmere/Votescape";
     ForgetApplicationData(RootRoaming());
-    if (!error.brokenDocument)
-        return;
-    std::string document = support::ReadFile(VOTESCAPE_SOURCE_DIR "/media/data/Votescape.xml");
-    size_t second = document.find('\n', document.find('\n') + 1);
-    ASSERT_NE(second, std::string::npos);
-    document.insert(second + 1, "<\n");
-    std::filesystem::create_directories(appData);
-    support::WriteFile(appData + "/Votescape.xml", document); // seeding never overwrites it
+    if (!error.leftOut)
+        return "Z:" + support::ReplaceAll(WindowsFolder(), "/", "\\") + "\\votescape.scr";
+    copy = std::make_unique<CSaverCopy>(kCopy, error.leftOut);
+    return std::string(kCopy) + "\\votescape.scr";
 }
 
 // Full screen: the box is above the saver window (owned by it) and says what is wrong in the
@@ -56,12 +60,13 @@ TEST_F(WineSaver, FullScreenErrorBoxIsAboveTheSaverAndAKeyEndsIt)
     for (const StartupError& error : kStartupErrors)
     {
         SCOPED_TRACE(error.name);
-        PrepareStartupError(error);
-        support::CChildProcess saver({kWine, Scr(), "/s"}, EnvironmentWith(error.environment));
+        std::unique_ptr<CSaverCopy> copy;
+        std::string scr = PrepareStartupError(error, copy);
+        support::CChildProcess saver({kWine, scr, "/s"}, EnvironmentWith(error.environment));
         CSaverProbe probe("box 150");
         ASSERT_TRUE(probe.WaitFor("foreground:", 170s)) << probe.Output() << saver.Stderr();
         std::string output = probe.Output();
-        Shot(std::string("wine-error-box-") + (error.brokenDocument ? "document" : "opengl"));
+        Shot("wine-error-box-" + support::ReplaceAll(error.name, " ", "-"));
         EXPECT_NE(output.find("title: Votescape\n"), std::string::npos) << output;
         EXPECT_NE(output.find(error.boxSays), std::string::npos) << output;
         EXPECT_EQ(output.find(".cpp"), std::string::npos) << output;
@@ -76,8 +81,38 @@ TEST_F(WineSaver, FullScreenErrorBoxIsAboveTheSaverAndAKeyEndsIt)
         auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
         std::printf("%s: the saver ended %lld ms after the key\n", error.name, (long long)took.count());
         EXPECT_LT(took.count(), 10000); // 1 s asked; a loaded machine gets slack
-        EXPECT_GE(support::FindLine(support::LogLines(RootRoaming() + "/Quillmere/Votescape/Votescape.log"), error.logSays), 0);
+        std::string log = RootRoaming() + "/Quillmere/Votescape/Votescape.log";
+        EXPECT_GE(support::FindLine(support::LogLines(log), error.logSays), 0) << support::ReadFile(log);
     }
+}
+
+// A local document the saver cannot read is moved aside (nothing lost), the shipped one put
+// in its place, and the map drawn without a box; the log says what was done, in Windows'
+// separators.
+TEST_F(WineSaver, ADamagedLocalDocumentIsMovedAsideAndTheMapDrawn)
+{
+    const std::string appData = RootRoaming() + "/Quillmere/Votescape";
+    ForgetApplicationData(RootRoaming());
+    const std::string shipped = support::ReadFile(VOTESCAPE_SOURCE_DIR "/media/data/Votescape.xml");
+    std::string damaged = shipped;
+    damaged.insert(damaged.find('\n', damaged.find('\n') + 1) + 1, "<\n");
+    std::filesystem::create_directories(appData);
+    support::WriteFile(appData + "/Votescape.xml", damaged);
+
+    support::CChildProcess saver({kWine, Scr(), "/s"}, EnvironmentWith({}));
+    ASSERT_TRUE(support::WaitUntilDrawn(appData + "/Votescape.log", 180s))
+        << support::ReadFile(appData + "/Votescape.log") << saver.Stderr();
+    EXPECT_EQ(support::ReadFile(appData + "/Votescape.xml"), shipped);
+    EXPECT_EQ(support::ReadFile(appData + "/Votescape.xml.damaged"), damaged);
+    std::vector<std::string> lines = support::LogLines(appData + "/Votescape.log");
+    EXPECT_GE(support::FindLine(lines, "\\Quillmere\\Votescape\\Votescape.xml cannot be read: moved to "), 0)
+        << support::ReadFile(appData + "/Votescape.log");
+    EXPECT_GE(support::FindLine(lines, "\\Quillmere\\Votescape\\Votescape.xml.damaged, and the copy this version ships"), 0);
+    EXPECT_EQ(support::FindLine(lines, "An exception has occured"), -1);
+    std::string shot = ShotWhenColoured("wine-damaged-document", 2000, -1, 30s);
+    EXPECT_GT(CountColours(shot).red, 2000) << shot;
+    support::RunAndCapture("DISPLAY=" + g_world->display.Name() + " xdotool key space 2>&1");
+    EXPECT_EQ(saver.Wait(20s), 0) << saver.Stderr();
 }
 
 // A switch the saver does not take is explained in a box, with the switches it takes; the
@@ -100,11 +135,11 @@ TEST_F(WineSaver, PreviewErrorIsLoggedWithoutABox)
     for (const StartupError& error : kStartupErrors)
     {
         SCOPED_TRACE(error.name);
-        PrepareStartupError(error);
+        std::unique_ptr<CSaverCopy> copy;
+        std::string windowsScr = PrepareStartupError(error, copy);
         std::string extra;
         for (const auto& [name, value] : error.environment)
             extra += name + "=" + Quote(value) + " ";
-        std::string windowsScr = "Z:" + support::ReplaceAll(Scr(), "/", "\\");
         CSaverProbe probe("preview " + Quote(windowsScr) + " 15", extra);
         ASSERT_TRUE(probe.WaitFor("exit ", 200s)) << probe.Output();
         std::string output = probe.Output();

@@ -15,7 +15,8 @@ bool ReadPointer(long* x, long* y);
 // window exists: the close rule starts in the mode with the pointer where it is now (so a
 // movement made while the saver starts counts), and the application-data folder is seeded
 // with the system's files (ScreenSaverApplicationFiles) when the mode seeds. The seeding
-// notes go to standard error. Main thread.
+// notes go to standard error, and are kept for the system's log (ScreenSaverSeedingNote).
+// Main thread.
 void StartSaverRun(SaverMode mode, const SCREENSAVERFILES* files);
 
 } // namespace platform

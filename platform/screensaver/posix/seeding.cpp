@@ -2,11 +2,13 @@
 #include "platform/screensaver/api/seeding_files.h"
 #include "platform/win32.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -114,6 +116,28 @@ public:
         whole << in.rdbuf();
         *contents = whole.str();
         return bool(in) || Failed(errno);
+    }
+
+    EWrite Rename(const std::string& from, const std::string& to) override
+    {
+        // rename would replace a file there; this one fails with EEXIST. A file system that
+        // cannot do it refuses with EINVAL: a new link fails when the name is taken too.
+        if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return EWrite::Written;
+        if (errno != EINVAL || link(from.c_str(), to.c_str()) != 0)
+        {
+            int error = errno;
+            Failed(error);
+            return error == EEXIST ? EWrite::Taken : EWrite::Failed;
+        }
+        if (unlink(from.c_str()) != 0)
+        {
+            int error = errno;
+            unlink(to.c_str());
+            Failed(error);
+            return EWrite::Failed;
+        }
+        return EWrite::Written;
     }
 
 private:

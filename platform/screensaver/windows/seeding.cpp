@@ -81,6 +81,16 @@ public:
         return ok || Failed(error);
     }
 
+    EWrite Rename(const std::string& from, const std::string& to) override
+    {
+        // Without MOVEFILE_REPLACE_EXISTING the move fails when the new name is taken.
+        if (MoveFileExW(WideFromUtf8(from.c_str()).c_str(), WideFromUtf8(to.c_str()).c_str(), 0))
+            return EWrite::Written;
+        DWORD error = GetLastError();
+        Failed(error);
+        return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EWrite::Taken : EWrite::Failed;
+    }
+
 private:
     static bool Failed(DWORD error)
     {
