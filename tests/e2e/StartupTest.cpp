@@ -170,6 +170,10 @@ TEST_F(Startup, AMediaFolderThatIsGoneHealsOrIsReported)
             EXPECT_EQ(renewed.find(gone), std::string::npos) << renewed;
             EXPECT_NE(renewed.find("/media/overlays"), std::string::npos) << renewed;
             EXPECT_NE(saver.Stderr().find("written again"), std::string::npos) << saver.Stderr();
+            std::vector<std::string> lines = support::LogLines(LogPath());
+            EXPECT_LT(support::FindLine(lines, "Votescape::Seeding "), support::FindLine(lines, "Votescape::Created Root"));
+            EXPECT_GE(support::FindLine(lines, "resources.cfg named the folder " + gone + ", which is gone: written again"), 0)
+                << support::ReadFile(LogPath());
         }
         else
         {
