@@ -114,7 +114,7 @@ TEST_F(InternationalPaths, SeedingNamesTheRealFoldersAndKnowsThemAgain)
     };
     platform::SeedingReport first = platform::SeedApplicationData(platform::PlatformSeedingFiles(), folders, files);
     EXPECT_EQ(first.written, 5);
-    EXPECT_TRUE(first.notes.empty()) << first.notes.front();
+    EXPECT_TRUE(first.notes.empty()) << first.notes.front().text;
     std::string plugins = ReadNarrow(EngineFilePath(Utf8(data + L"\\plugins.cfg").c_str()));
     EXPECT_EQ(plugins, "PluginFolder=" + Utf8(saver) + "\nPlugin=RenderSystem_GL\n");
     std::string resources = ReadNarrow(EngineFilePath(Utf8(data + L"\\resources.cfg").c_str()));
@@ -122,7 +122,7 @@ TEST_F(InternationalPaths, SeedingNamesTheRealFoldersAndKnowsThemAgain)
     // The folders it names are there: a second run leaves the files alone.
     platform::SeedingReport again = platform::SeedApplicationData(platform::PlatformSeedingFiles(), folders, files);
     EXPECT_EQ(again.written, 0);
-    EXPECT_TRUE(again.notes.empty()) << again.notes.front();
+    EXPECT_TRUE(again.notes.empty()) << again.notes.front().text;
 }
 
 } // namespace
