@@ -88,6 +88,23 @@ BOOL TextAnswer(const std::string& text, LPVOID buffer, LPDWORD bufferLength)
 
 using namespace inet;
 
+std::vector<std::string> inet::HeaderLines(LPCSTR headers, DWORD length)
+{
+    std::string all = length == (DWORD)-1 ? std::string(headers) : std::string(headers, length);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < all.size())
+    {
+        size_t end = all.find("\r\n", start);
+        if (end == std::string::npos)
+            end = all.size();
+        if (end > start)
+            lines.push_back(all.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
 BOOL HttpAddRequestHeadersA(HINTERNET value, LPCSTR headers, DWORD headersLength, DWORD modifiers)
 {
     std::shared_ptr<SRequest> request = LookupRequest(value);
@@ -95,17 +112,8 @@ BOOL HttpAddRequestHeadersA(HINTERNET value, LPCSTR headers, DWORD headersLength
         return FALSE;
     if (!headers)
         return Fail(ERROR_INVALID_PARAMETER);
-    std::string all = headersLength == (DWORD)-1 ? std::string(headers) : std::string(headers, headersLength);
-    size_t start = 0;
-    while (start < all.size())
+    for (const std::string& line : HeaderLines(headers, headersLength))
     {
-        size_t end = all.find("\r\n", start);
-        if (end == std::string::npos)
-            end = all.size();
-        std::string line = all.substr(start, end - start);
-        start = end + 2;
-        if (line.empty())
-            continue;
         size_t colon = line.find(':');
         if (colon == std::string::npos || colon == 0 || line.find_first_of("\r\n") != std::string::npos)
             return Fail(ERROR_HTTP_INVALID_HEADER);

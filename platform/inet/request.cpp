@@ -375,18 +375,8 @@ BOOL HttpSendRequestA(HINTERNET value, LPCSTR headers, DWORD headersLength, LPVO
         request->headerList = curl_slist_append(request->headerList, (header.name + ": " + header.value).c_str());
     if (headers)
     {
-        // Extra headers, separated by CR LF; a length of -1 means up to the NUL.
-        std::string all = headersLength == (DWORD)-1 ? std::string(headers) : std::string(headers, headersLength);
-        size_t start = 0;
-        while (start < all.size())
-        {
-            size_t end = all.find("\r\n", start);
-            if (end == std::string::npos)
-                end = all.size();
-            if (end > start)
-                request->headerList = curl_slist_append(request->headerList, all.substr(start, end - start).c_str());
-            start = end + 2;
-        }
+        for (const std::string& line : HeaderLines(headers, headersLength))
+            request->headerList = curl_slist_append(request->headerList, line.c_str());
     }
     if (request->headerList)
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->headerList);

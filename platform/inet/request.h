@@ -79,4 +79,8 @@ struct SRequest : SHandle
 // The request handle behind a value, or null with the last error set.
 std::shared_ptr<SRequest> LookupRequest(HINTERNET value);
 
+// The lines of a block of headers as WinINet takes them: separated by CR LF, the block ending
+// at length bytes or, for a length of -1, at the NUL; empty lines left out. Any thread.
+std::vector<std::string> HeaderLines(LPCSTR headers, DWORD length);
+
 } // namespace inet
