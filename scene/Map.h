@@ -15,6 +15,7 @@
 #include "scene/TossUpVotes.h"
 #include "simple/RefPtr.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -100,6 +101,9 @@ private:
     // The feed's new document shown on the map built from an earlier one (MapFeedEvents.cpp).
     void ShowChanges();
     void CountVotes(STally& tally, STossUpVotes& tossUps);
+    // The overlay's line on the figures' age at now (seconds since 1970): shown once no check of
+    // the feed has succeeded for the time StaleAfter gives, hidden otherwise.
+    void ShowAge(long long now);
 
     // State panel (MapStatePanel.cpp).
     void FillStatePanel(IStateData* state);
@@ -164,6 +168,9 @@ private:
     std::string m_democratName;
     std::string m_republicanName;
     std::map<std::string, std::string> m_labelCaptions; // the captions the labels had before their totals
+    long long m_lastConfirmed = 0; // the last successful check of the feed (seconds since 1970); 0: no feed
+    std::chrono::milliseconds m_staleAfter = std::chrono::milliseconds::max();
+    DWORD m_ageShownTick = 0;
 
     // The overlay system that parses and draws the overlay scripts; created right after the
     // root and deleted just before it.

@@ -4,10 +4,15 @@
 #include "scene/Map.h"
 
 #include "data/format/StateChange.h"
+#include "data/loader/RefreshInterval.h"
 #include "scene/StateEntity.h"
 
 #include "simple/Log.h"
 #include "simple/SString.h"
+
+#include <OgreOverlayElement.h>
+
+#include <ctime>
 
 
 void CMap::OnStatesChanged(IData* data)
@@ -93,6 +98,31 @@ void CMap::CountVotes(STally& tally, STossUpVotes& tossUps)
 
 void CMap::OnFeedChecked(bool succeeded, unsigned intervalMs)
 {
-    (void)succeeded;
-    (void)intervalMs;
+    const long long now = (long long)std::time(nullptr);
+    // Before the first success (a failed first download) the figures count from the start.
+    if (succeeded || m_lastConfirmed == 0)
+        m_lastConfirmed = now;
+    m_staleAfter = StaleAfter(std::chrono::milliseconds(intervalMs));
+    ShowAge(now);
+}
+
+void CMap::ShowAge(long long now)
+{
+    Ogre::OverlayElement* line = FindOverlayElement("NotUpdated");
+    if (!line)
+        return;
+    // Only a saver that checks a feed has an age to tell (nothing confirmed: no feed); the
+    // compact layout has no room for it.
+    const bool stale = m_lastConfirmed != 0 && !m_overlayLayout.Current().compact && m_staleAfter != std::chrono::milliseconds::max() &&
+                       std::chrono::seconds(now - m_lastConfirmed) >= m_staleAfter;
+    if (stale)
+    {
+        line->setCaption(Ogre::DisplayString(NotUpdatedSince(m_lastConfirmed, now)));
+        line->show();
+    }
+    else
+    {
+        line->setCaption(Ogre::DisplayString());
+        line->hide();
+    }
 }

@@ -33,6 +33,8 @@
 #include <OgreOverlayManager.h>
 #include <OgreOverlaySystem.h>
 
+#include <ctime>
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -452,6 +454,11 @@ void CMap::RenderFrame()
         {
             if (state && !state->hasEnded())
                 state->addTime(elapsed);
+        }
+        if (m_lastConfirmed != 0 && now - m_ageShownTick >= 1000)
+        {
+            m_ageShownTick = now;
+            ShowAge((long long)std::time(nullptr));
         }
         m_frameRate.FrameRendered(now);
         m_stateTextures.FrameStarted();

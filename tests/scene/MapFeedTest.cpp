@@ -84,3 +84,42 @@ TEST_F(MapTest, AMapWithNothingDrawnIsBuiltFromTheFeedsDocument)
     EXPECT_EQ(held, data.Get());
     held->Release();
 }
+
+// The overlay's line on the figures' age: shown once no check has succeeded for 3 hours (or 3
+// intervals, when longer), gone with the next success; never with refreshing off nor in the
+// compact layout, and a failed start counts from the start.
+TEST_F(MapTest, TheFiguresSayTheirAgeOnlyOnceChecksHaveFailedForHours)
+{
+    auto data = MakeData({State("Ohio", 49, 46, 17, 0)});
+    Complete(Map(), data.Get());
+    auto line = [] {
+        Ogre::OverlayElement* element = Ogre::OverlayManager::getSingleton().getOverlayElement("NotUpdated");
+        return element->isVisible() ? element->getCaption().asUTF8() : std::string("(hidden)");
+    };
+    CMap& map = CMapTestAccess::Of(Map());
+
+    map.OnFeedChecked(false, 10 * 60 * 1000); // the first download failed
+    const long long start = CMapTestAccess::LastConfirmed(Map());
+    ASSERT_GT(start, 0);
+    CMapTestAccess::ShowAge(Map(), start + 4 * 3600);
+    EXPECT_EQ(line(), "(hidden)"); // the compact layout of a small window has no room for it
+    CMapTestAccess::LayOut(Map(), 1024, 768);
+    CMapTestAccess::ShowAge(Map(), start + 3 * 3600 - 1);
+    EXPECT_EQ(line(), "(hidden)");
+    CMapTestAccess::ShowAge(Map(), start + 3 * 3600);
+    EXPECT_EQ(line().rfind("Not updated since ", 0), 0u) << line();
+
+    map.OnFeedChecked(false, 10 * 60 * 1000); // failures keep the time of the last success
+    EXPECT_EQ(CMapTestAccess::LastConfirmed(Map()), start);
+    map.OnFeedChecked(true, 90 * 60 * 1000); // a success: gone, and 3 intervals of 90 minutes now
+    EXPECT_EQ(line(), "(hidden)");
+    const long long confirmed = CMapTestAccess::LastConfirmed(Map());
+    CMapTestAccess::ShowAge(Map(), confirmed + 4 * 3600);
+    EXPECT_EQ(line(), "(hidden)");
+    CMapTestAccess::ShowAge(Map(), confirmed + 270 * 60);
+    EXPECT_NE(line(), "(hidden)");
+
+    map.OnFeedChecked(true, 0); // refreshing off: the figures never grow stale
+    CMapTestAccess::ShowAge(Map(), confirmed + 48 * 3600);
+    EXPECT_EQ(line(), "(hidden)");
+}

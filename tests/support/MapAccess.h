@@ -34,6 +34,9 @@ public:
     static int FocusIndex(IMap* map) { return Of(map).m_focusIndex; }
     static int DisplayMode(IMap* map) { return Of(map).m_displayMode; }
     static bool SceneReady(IMap* map) { return Of(map).m_sceneReady; }
+    static void ShowAge(IMap* map, long long now) { Of(map).ShowAge(now); }
+    static void LayOut(IMap* map, int width, int height) { Of(map).m_overlayLayout.Apply(width, height); }
+    static long long LastConfirmed(IMap* map) { return Of(map).m_lastConfirmed; }
     static const SOverlayLayoutChoice& Layout(IMap* map) { return Of(map).m_overlayLayout.Current(); }
     // The sizes of the five light lists; returns 5.
     static size_t LightListSizes(IMap* map, size_t* sizes)
