@@ -43,6 +43,7 @@ void CMap::FillStatePanel(IStateData* state)
         swatch->setMaterialName(OverlayMaterialOf(CategoryOf(democrat, republican)),
                                 Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
     SetCaption("StateSource", FitSource(source).c_str());
+    SetCaption("StateDistricts", DistrictLines(GetDistricts(*state), m_democratName, m_republicanName).c_str());
     m_overlayLayout.ContentChanged();
 }
 

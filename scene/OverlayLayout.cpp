@@ -85,7 +85,7 @@ const float kLargestGlyphPixels = 256.0f;
 
 // The elements whose rectangles are logged.
 const char* const kLogged[] = {"StatePanel",         "StateName",          "StateLead",
-                               "StateSource",        "DemocratPolling",
+                               "StateSource",        "StateDistricts",     "DemocratPolling",
                                "RepublicanPolling",  "StateVotes",         "TallyBar",
                                "BarTrack",           "DemocraticBarPanel", "RepublicanBarPanel",
                                "Democrats",          "Republicans",        "Ties",
@@ -93,7 +93,7 @@ const char* const kLogged[] = {"StatePanel",         "StateName",          "Stat
                                "Legend"};
 
 // What the compact layout leaves out.
-const char* const kLeftOutWhenCompact[] = {"DemocratPolling", "RepublicanPolling", "StateSource"};
+const char* const kLeftOutWhenCompact[] = {"DemocratPolling", "RepublicanPolling", "StateSource", "StateDistricts"};
 
 // The legend sits beside the bar, right of it, in the full layout when there is room; the
 // compact one leaves it out.

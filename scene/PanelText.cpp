@@ -60,19 +60,24 @@ float WidthOf(const Word& word, const CharacterWidth& widthOf)
 
 } // namespace
 
-std::string LeadText(int democratPercent, int republicanPercent, const std::string& democratName,
-                     const std::string& republicanName)
+std::string MarginText(int democratPercent, int republicanPercent, const std::string& democratName,
+                       const std::string& republicanName)
 {
-    const ECategory category = CategoryOf(democratPercent, republicanPercent);
-    if (category == ECategory::Tied)
-        return "Tied";
     // In 64 bits: percentages of -5 and 2^31-1 are a lead, not an overflow.
-    long long lead = (long long)democratPercent - republicanPercent;
+    const long long lead = (long long)democratPercent - republicanPercent;
+    if (lead == 0)
+        return "Tied";
     const bool democrat = lead > 0;
     const std::string& name = democrat ? democratName : republicanName;
     std::string text = name.empty() ? (democrat ? "Democrat" : "Republican") : name;
-    text += " +" + std::to_string(democrat ? lead : -lead);
-    switch (category)
+    return text + " +" + std::to_string(democrat ? lead : -lead);
+}
+
+std::string LeadText(int democratPercent, int republicanPercent, const std::string& democratName,
+                     const std::string& republicanName)
+{
+    const std::string text = MarginText(democratPercent, republicanPercent, democratName, republicanName);
+    switch (CategoryOf(democratPercent, republicanPercent))
     {
     case ECategory::TossUpDemocrat:
     case ECategory::TossUpRepublican:
@@ -83,6 +88,16 @@ std::string LeadText(int democratPercent, int republicanPercent, const std::stri
     default:
         return text;
     }
+}
+
+std::string DistrictLines(const std::vector<SDistrict>& districts, const std::string& democratName,
+                          const std::string& republicanName)
+{
+    std::string lines;
+    for (const SDistrict& district : districts)
+        lines += (lines.empty() ? "" : "\n") + district.name + ": " +
+                 MarginText(district.democratPercent, district.republicanPercent, democratName, republicanName);
+    return lines;
 }
 
 std::string FitLines(const std::string& text, float width, int lines, const CharacterWidth& widthOf)

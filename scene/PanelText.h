@@ -2,17 +2,28 @@
 // kind, and a long line cut to the panel's width. Any thread.
 #pragma once
 
+#include "data/format/District.h"
 #include "scene/Palette.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The lead as election maps put it: the leader's name and margin in whole points, with the
 // kind of lead unless it is safe ("Trump +1, toss-up", "Harris +6, lean", "Harris +26"), or
 // "Tied". A side without a name is called "Democrat" or "Republican".
 std::string LeadText(int democratPercent, int republicanPercent, const std::string& democratName,
                      const std::string& republicanName);
+
+// The lead without its kind: "Trump +5", "Tied".
+std::string MarginText(int democratPercent, int republicanPercent, const std::string& democratName,
+                       const std::string& republicanName);
+
+// A state's districts, one line each with its lead ("ME-1: Harris +22", "ME-2: Trump +5"),
+// joined with "\n"; empty for a state without districts.
+std::string DistrictLines(const std::vector<SDistrict>& districts, const std::string& democratName,
+                          const std::string& republicanName);
 
 // Width of one character (a Unicode code point) as drawn.
 using CharacterWidth = std::function<float(uint32_t codePoint)>;

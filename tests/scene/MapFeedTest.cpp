@@ -123,3 +123,21 @@ TEST_F(MapTest, TheFiguresSayTheirAgeOnlyOnceChecksHaveFailedForHours)
     CMapTestAccess::ShowAge(Map(), confirmed + 48 * 3600);
     EXPECT_EQ(line(), "(hidden)");
 }
+
+// The panel of Maine or Nebraska lists its districts with their leads; another state's has none.
+TEST_F(MapTest, ThePanelOfAStateWithDistrictsListsThem)
+{
+    auto data = MakeData({State("Maine", 52, 45, 4, 0), State("Ohio", 44, 52, 17, 200)});
+    Complete(Map(), data.Get());
+    Simple::CRefPtr<IStateData> maine = MakeState(State("Maine", 52, 45, 4, 0));
+    SDistrict first{"ME-1", "", 60, 38, 1}, second{"ME-2", "", 45, 50, 1};
+    auto* record = dynamic_cast<IStateData_Internal*>(maine.Get());
+    ASSERT_NE(record, nullptr);
+    record->AddDistrict(first);
+    record->AddDistrict(second);
+
+    CMapTestAccess::FillStatePanel(Map(), maine.Get());
+    EXPECT_EQ(Caption("StateDistricts"), "ME-1: Harris +22\nME-2: Trump +5");
+    CMapTestAccess::FillStatePanel(Map(), data->states[1].Get());
+    EXPECT_EQ(Caption("StateDistricts"), "");
+}

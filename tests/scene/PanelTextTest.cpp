@@ -26,6 +26,16 @@ TEST(PanelText, TheLeadNamesItsLeaderMarginAndKind)
             << c.democrat << " to " << c.republican;
 }
 
+TEST(PanelText, DistrictsAreListedOneALineWithTheirLeads)
+{
+    std::vector<SDistrict> districts(3);
+    districts[0] = {"NE-1", "", 40, 56, 1};
+    districts[1] = {"NE-2", "", 52, 42, 1};
+    districts[2] = {"NE-3", "", 47, 47, 1};
+    EXPECT_EQ(DistrictLines(districts, "Harris", "Trump"), "NE-1: Trump +16\nNE-2: Harris +10\nNE-3: Tied");
+    EXPECT_EQ(DistrictLines({}, "Harris", "Trump"), "");
+}
+
 TEST(PanelText, LongLinesAreBrokenAtSpacesAndCutWithAnEllipsis)
 {
     // Every character one unit wide, so that widths are counts of code points.
