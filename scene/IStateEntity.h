@@ -25,8 +25,9 @@ struct IStateEntity : IUnknown
     // (lower dims it); a marked state is outlined in white.
     virtual void SetLook(float brightness, bool marked) = 0;
     // The state's record from a newer document of the same map: its figures are shown from now
-    // on (its colour follows them), its geometry stays the one the state was built with.
-    virtual void ChangeStateData(IStateData* state) = 0;
+    // on, its geometry stays the one the state was built with. When its figures changed, its
+    // colours move to the new ones with a pulse as Update goes on.
+    virtual void ChangeStateData(IStateData* state, bool figuresChanged) = 0;
 
 protected:
     virtual ~IStateEntity() = default;

@@ -62,7 +62,7 @@ void CMap::ShowChanges()
         for (const std::string& line : change.lines)
             Simple::LogLine(("CMap - " + line).c_str());
         // The new record in any case: its source may be new even where its figures are not.
-        entity->ChangeStateData(after.Get());
+        entity->ChangeStateData(after.Get(), change.Any());
         if (!change.Any())
             continue;
         ++changed;

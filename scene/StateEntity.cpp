@@ -18,6 +18,7 @@
 #include <OgreSceneNode.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -26,6 +27,10 @@ namespace
 
 const char kSceneManagerName[] = "VotescapeSceneMgr";
 const float kFlightSeconds = 4;
+// A state whose figures change moves to its new colours over this time, growing brighter by
+// up to this share halfway through.
+const float kChangeSeconds = 1.5f;
+const float kPulseBrightness = 0.6f;
 
 // What is drawn over the fills, in this order: the outlines, the names, the mark.
 const Ogre::uint8 kOutlineQueue = Ogre::RENDER_QUEUE_MAIN;
@@ -376,8 +381,9 @@ HRESULT CStateEntity::GetBounds(int* left, int* bottom, int* right, int* top)
 
 void CStateEntity::SetLook(float brightness, bool marked)
 {
+    m_brightness = brightness;
     if (m_fill)
-        m_fill->setCustomParameter(kLookParameter, Ogre::Vector4(brightness, 0, 0, 0));
+        m_fill->setCustomParameter(kLookParameter, Ogre::Vector4(brightness * Pulse(), 0, 0, 0));
     if (m_outline)
     {
         Ogre::Vector4 band = m_outline->getCustomParameter(kBandParameter);
@@ -394,6 +400,30 @@ void CStateEntity::Update(float seconds)
 {
     if (m_animationState && !m_animationState->hasEnded())
         m_animationState->addTime(seconds);
+    if (m_changeSeconds < 0)
+        return;
+    m_changeSeconds += std::max(seconds, 0.0f);
+    const float done = std::min(m_changeSeconds / kChangeSeconds, 1.0f);
+    if (done >= 1.0f)
+        m_changeSeconds = -1;
+    // Eased at both ends, so the colour leaves and settles gently.
+    const float eased = done * done * (3 - 2 * done);
+    auto mix = [eased](const SRgb& a, const SRgb& b) {
+        return SRgb{a.r + (b.r - a.r) * eased, a.g + (b.g - a.g) * eased, a.b + (b.b - a.b) * eased};
+    };
+    ShowColours(SCategoryLook{mix(m_changeFrom.fill, m_changeTo.fill), mix(m_changeFrom.lit, m_changeTo.lit),
+                              mix(m_changeFrom.ink, m_changeTo.ink)});
+    if (m_fill)
+        m_fill->setCustomParameter(kLookParameter, Ogre::Vector4(m_brightness * Pulse(), 0, 0, 0));
+}
+
+float CStateEntity::Pulse() const
+{
+    // One swell of brightness over the change, at its height halfway.
+    if (m_changeSeconds < 0)
+        return 1.0f;
+    const float done = std::min(m_changeSeconds / kChangeSeconds, 1.0f);
+    return 1.0f + kPulseBrightness * std::sin(done * 3.14159265f);
 }
 
 void CStateEntity::FlyAway(int sx, int sy)
@@ -444,6 +474,7 @@ void CStateEntity::StartFlight()
 
 void CStateEntity::ShowColours(const SCategoryLook& look)
 {
+    m_shown = look;
     if (m_label)
         m_label->setCustomParameter(kInkParameter, Colour(look.ink));
     if (!m_fill)
@@ -460,7 +491,7 @@ void CStateEntity::ShowColours(const SCategoryLook& look)
             }
 }
 
-void CStateEntity::ChangeStateData(IStateData* state)
+void CStateEntity::ChangeStateData(IStateData* state, bool figuresChanged)
 {
     if (!state || state == m_stateData)
         return;
@@ -476,5 +507,14 @@ void CStateEntity::ChangeStateData(IStateData* state)
     m_stateData->GetDemocratPercent(democrat);
     m_stateData->GetRepublicanPercent(republican);
     m_fill->setMaterialName(MaterialName(name, democrat, republican));
-    ShowColours(LookOf(CategoryOf(democrat, republican)));
+    if (!figuresChanged)
+    {
+        ShowColours(LookOf(CategoryOf(democrat, republican)));
+        return;
+    }
+    // From the colours drawn now (a change under way included) to the new ones, with a pulse
+    // that shows the viewer which states moved even where their kind of lead stays.
+    m_changeFrom = m_shown;
+    m_changeTo = LookOf(CategoryOf(democrat, republican));
+    m_changeSeconds = 0;
 }

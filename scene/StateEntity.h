@@ -10,7 +10,7 @@
 
 #include <OgreManualObject.h>
 
-struct SCategoryLook;
+#include "scene/Palette.h"
 
 namespace Ogre
 {
@@ -32,7 +32,7 @@ public:
     void FlyBack() override;
     HRESULT GetBounds(int* left, int* bottom, int* right, int* top) override;
     void SetLook(float brightness, bool marked) override;
-    void ChangeStateData(IStateData* state) override;
+    void ChangeStateData(IStateData* state, bool figuresChanged) override;
 
     // The material a state is drawn with: who leads there, then the name with spaces turned
     // into underscores ("BlueStateNew_York").
@@ -67,6 +67,8 @@ private:
     HRESULT BuildMesh(int pointCount, int triangleCount, const std::string& name);
     // The colours of a kind of lead on the fill (both programs) and the name.
     void ShowColours(const SCategoryLook& look);
+    // The brightness a change under way adds (1 when none).
+    float Pulse() const;
     // The outline, the mark and the name, on the state's node (after the mesh).
     void AddDecorations(const std::string& objectName, const std::string& name);
     HRESULT CreateAnimation(const std::string& name);
@@ -87,6 +89,11 @@ private:
     Ogre::ManualObject::ManualObjectSection* m_label = nullptr;
     Ogre::ManualObject* m_mark = nullptr;
     float m_labelCapitals = 0; // map units
+    float m_brightness = 1;    // as SetLook gives it
+    SCategoryLook m_shown;     // the colours drawn now
+    // A change of figures under way: its colours and the time into it (below 0: none).
+    SCategoryLook m_changeFrom, m_changeTo;
+    float m_changeSeconds = -1;
     Ogre::Animation* m_animation = nullptr;
     Ogre::NodeAnimationTrack* m_track = nullptr;
     Ogre::AnimationState* m_animationState = nullptr;

@@ -4,11 +4,15 @@
 #include "tests/scene/SceneFixture.h"
 
 #include "data/loader/IData.h"
+#include "scene/Palette.h"
+#include "scene/StateEntity.h"
 
 #include <OgreManualObject.h>
 #include <OgreOverlayElement.h>
 #include <OgreOverlayManager.h>
 #include <OgreSceneNode.h>
+
+#include <cmath>
 
 using namespace support;
 
@@ -35,7 +39,46 @@ std::string Material(IStateEntity* entity)
     return mesh->getSections()[0]->getMaterialName();
 }
 
+// The fill's colour (unlit) and brightness as the state's program is given them.
+Ogre::Vector4 FillParameter(IStateEntity* entity, size_t parameter)
+{
+    Ogre::SceneNode* node = nullptr;
+    entity->GetSceneNode(&node);
+    auto* mesh = dynamic_cast<Ogre::ManualObject*>(node->getAttachedObject(0));
+    return mesh->getSections()[0]->getCustomParameter(parameter);
+}
+
 } // namespace
+
+// A state whose figures changed moves to its new colour over a second and a half, with a pulse
+// of brightness halfway; a state whose figures stayed keeps its look.
+TEST_F(MapTest, AChangedStateCrossFadesToItsNewColourWithAPulse)
+{
+    auto first = MakeData({State("Ohio", 47, 48, 17, 0), State("Iowa", 45, 51, 6, 200)});
+    Complete(Map(), first.Get());
+    auto& entities = CMapTestAccess::Entities(Map());
+    ASSERT_EQ(entities.size(), 2u);
+    IStateEntity* ohio = entities[0].Get();
+    IStateEntity* iowa = entities[1].Get();
+    const SRgb before = LookOf(CategoryOf(47, 48)).fill, after = LookOf(CategoryOf(55, 40)).fill;
+    auto fill = [](IStateEntity* entity) { return FillParameter(entity, CStateEntity::kFillParameter); };
+    auto brightness = [](IStateEntity* entity) { return FillParameter(entity, CStateEntity::kLookParameter).x; };
+
+    auto second = MakeData({State("Ohio", 55, 40, 17, 0), State("Iowa", 45, 51, 6, 200)});
+    CMapTestAccess::Of(Map()).OnStatesChanged(second.Get());
+    EXPECT_FLOAT_EQ(fill(ohio).x, before.r); // nothing jumps
+    ohio->Update(0.75f);
+    iowa->Update(0.75f);
+    EXPECT_GT(std::fabs(fill(ohio).x - before.r), 0.01f);
+    EXPECT_GT(std::fabs(fill(ohio).x - after.r), 0.01f);
+    EXPECT_GT(brightness(ohio), 1.3f);
+    EXPECT_FLOAT_EQ(brightness(iowa), 1.0f);
+    ohio->Update(1.0f);
+    EXPECT_FLOAT_EQ(fill(ohio).x, after.r);
+    EXPECT_FLOAT_EQ(fill(ohio).y, after.g);
+    EXPECT_FLOAT_EQ(fill(ohio).z, after.b);
+    EXPECT_FLOAT_EQ(brightness(ohio), 1.0f);
+}
 
 TEST_F(MapTest, AChangedDocumentIsShownOnTheMapAlreadyBuilt)
 {
