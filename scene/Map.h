@@ -93,7 +93,18 @@ private:
     HRESULT StartDataLoader();
     void StartIntroFlight();
     HRESULT BuildLightTrack(int index);
-    void ShowTally(const STally& tally, const STossUpVotes& tossUps);
+    // The tally's totals and date at once; its bar's parts placed at once, or sliding there
+    // over the next frames (SlideTally) once they have been placed.
+    void ShowTally(const STally& tally, const STossUpVotes& tossUps, bool slide = false);
+    // The widths of the bar's parts in votes, as drawn.
+    struct SBarParts
+    {
+        float democrats = 0, barelyDemocrats = 0, republicans = 0, barelyRepublicans = 0, ties = 0;
+        float tossUpDemocrats = 0, tossUpRepublicans = 0;
+    };
+    void PlaceBars(const SBarParts& parts);
+    // Moves a slide of the bar's parts on by seconds. Each frame.
+    void SlideTally(float seconds);
     // A label of the bar shows its total only when shown; one that showed a total and no longer
     // does gets back the caption it had before (the overlay's).
     void ShowTotal(const char* label, bool shown, const char* caption);
@@ -168,6 +179,10 @@ private:
     std::string m_democratName;
     std::string m_republicanName;
     std::map<std::string, std::string> m_labelCaptions; // the captions the labels had before their totals
+    SBarParts m_barsShown, m_barsFrom, m_barsTo;
+    float m_barsSeconds = -1; // time into a slide of the bar's parts; below 0: none
+    bool m_barsPlaced = false;
+    bool m_tiesShown = false;
     long long m_lastConfirmed = 0; // the last successful check of the feed (seconds since 1970); 0: no feed
     std::chrono::milliseconds m_staleAfter = std::chrono::milliseconds::max();
     DWORD m_ageShownTick = 0;

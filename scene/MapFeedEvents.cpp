@@ -73,7 +73,7 @@ void CMap::ShowChanges()
     STally tally;
     STossUpVotes tossUps;
     CountVotes(tally, tossUps);
-    ShowTally(tally, tossUps);
+    ShowTally(tally, tossUps, true);
 }
 
 void CMap::CountVotes(STally& tally, STossUpVotes& tossUps)

@@ -450,6 +450,7 @@ void CMap::RenderFrame()
         for (const auto& entity : m_stateEntities)
             entity->Update(elapsed);
         m_marking.Update(elapsed, m_stateEntities);
+        SlideTally(elapsed);
         for (Ogre::AnimationState* state : m_lightAnimStates)
         {
             if (state && !state->hasEnded())

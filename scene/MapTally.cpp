@@ -16,9 +16,78 @@ namespace
 const int kSideLabelThreshold = 130;
 const int kTieLabelThreshold = 20;
 // Each side's bar starts this many units in from its edge.
-const int kBarInset = 75;
+const float kBarInset = 75;
+// The time the bar's parts take to slide to the widths of a changed document.
+const float kBarSlideSeconds = 1.5f;
 
 } // namespace
+
+void CMap::PlaceBars(const SBarParts& parts)
+{
+    m_barsShown = parts;
+    m_barsPlaced = true;
+    const float dt = parts.democrats, db = parts.barelyDemocrats;
+    const float rt = parts.republicans, rb = parts.barelyRepublicans;
+    const float t = parts.ties;
+    // The Democrat side grows from the left edge; the Republican bars are aligned to the right
+    // edge, so their negative lefts count back from it.
+    if (Ogre::OverlayElement* bar = FindOverlayElement("DemocraticBarPanel"))
+        bar->setWidth(dt - db);
+    if (Ogre::OverlayElement* bar = FindOverlayElement("BarelyDemocraticBarPanel"))
+    {
+        bar->setLeft(dt - db + kBarInset);
+        bar->setWidth(db);
+    }
+    if (Ogre::OverlayElement* bar = FindOverlayElement("RepublicanBarPanel"))
+    {
+        bar->setWidth(rt - rb);
+        bar->setLeft(rb - rt - kBarInset);
+    }
+    if (Ogre::OverlayElement* bar = FindOverlayElement("BarelyRepublicanBarPanel"))
+    {
+        bar->setLeft(-kBarInset - rt);
+        bar->setWidth(rb);
+    }
+    // The toss-ups are the inner ends of the narrow parts, drawn over them (never past them).
+    if (Ogre::OverlayElement* bar = FindOverlayElement("TossUpDemocraticBarPanel"))
+    {
+        bar->setLeft(dt - parts.tossUpDemocrats + kBarInset);
+        bar->setWidth(parts.tossUpDemocrats);
+    }
+    if (Ogre::OverlayElement* bar = FindOverlayElement("TossUpRepublicanBarPanel"))
+    {
+        bar->setLeft(-kBarInset - rt);
+        bar->setWidth(parts.tossUpRepublicans);
+    }
+    // Once ties have been drawn, a later document without them shrinks their part to nothing.
+    if (t != 0 || m_tiesShown)
+    {
+        if (Ogre::OverlayElement* bar = FindOverlayElement("TiedPanel"))
+        {
+            bar->setWidth(t);
+            bar->setLeft(dt + kBarInset + 1);
+        }
+        m_tiesShown = t != 0;
+    }
+}
+
+void CMap::SlideTally(float seconds)
+{
+    if (m_barsSeconds < 0)
+        return;
+    m_barsSeconds += std::max(seconds, 0.0f);
+    const float done = std::min(m_barsSeconds / kBarSlideSeconds, 1.0f);
+    if (done >= 1.0f)
+        m_barsSeconds = -1;
+    const float eased = done * done * (3 - 2 * done);
+    const float* from = &m_barsFrom.democrats;
+    const float* to = &m_barsTo.democrats;
+    SBarParts parts;
+    float* now = &parts.democrats;
+    for (size_t i = 0; i < sizeof(SBarParts) / sizeof(float); ++i)
+        now[i] = done >= 1.0f ? to[i] : from[i] + (to[i] - from[i]) * eased;
+    PlaceBars(parts);
+}
 
 void CMap::ShowTotal(const char* label, bool shown, const char* caption)
 {
@@ -40,55 +109,35 @@ void CMap::ShowTotal(const char* label, bool shown, const char* caption)
     }
 }
 
-void CMap::ShowTally(const STally& tally, const STossUpVotes& tossUps)
+void CMap::ShowTally(const STally& tally, const STossUpVotes& tossUps, bool slide)
 {
-    const int dt = tally.democrats, db = tally.barelyDemocrats;
-    const int rt = tally.republicans, rb = tally.barelyRepublicans;
-    const int t = tally.ties;
+    const int dt = tally.democrats, rt = tally.republicans, t = tally.ties;
 
     ShowTotal("Democrats", dt > kSideLabelThreshold, Simple::FormatString("%s %d", m_democratName.c_str(), dt).c_str());
     ShowTotal("Republicans", rt > kSideLabelThreshold,
               Simple::FormatString("%d %s", rt, m_republicanName.c_str()).c_str());
     ShowTotal("Ties", t > kTieLabelThreshold, Simple::FormatString("%d", t).c_str());
 
-    // The Democrat side grows from the left edge; the Republican bars are aligned to the right
-    // edge, so their negative lefts count back from it.
-    if (Ogre::OverlayElement* bar = FindOverlayElement("DemocraticBarPanel"))
-        bar->setWidth((float)(dt - db));
-    if (Ogre::OverlayElement* bar = FindOverlayElement("BarelyDemocraticBarPanel"))
+    const SBarParts parts{(float)dt,
+                          (float)tally.barelyDemocrats,
+                          (float)rt,
+                          (float)tally.barelyRepublicans,
+                          (float)t,
+                          (float)std::min(tossUps.democrats, tally.barelyDemocrats),
+                          (float)std::min(tossUps.republicans, tally.barelyRepublicans)};
+    if (slide && m_barsPlaced)
     {
-        bar->setLeft((float)(dt - db + kBarInset));
-        bar->setWidth((float)db);
+        // The parts slide from where they are drawn now (a slide under way included).
+        m_barsFrom = m_barsShown;
+        m_barsTo = parts;
+        m_barsSeconds = 0;
     }
-    if (Ogre::OverlayElement* bar = FindOverlayElement("RepublicanBarPanel"))
+    else
     {
-        bar->setWidth((float)(rt - rb));
-        bar->setLeft((float)(rb - rt - kBarInset));
-    }
-    if (Ogre::OverlayElement* bar = FindOverlayElement("BarelyRepublicanBarPanel"))
-    {
-        bar->setLeft((float)(-kBarInset - rt));
-        bar->setWidth((float)rb);
-    }
-    // The toss-ups are the inner ends of the narrow parts, drawn over them (never past them).
-    if (Ogre::OverlayElement* bar = FindOverlayElement("TossUpDemocraticBarPanel"))
-    {
-        const int width = std::min(tossUps.democrats, db);
-        bar->setLeft((float)(dt - width + kBarInset));
-        bar->setWidth((float)width);
-    }
-    if (Ogre::OverlayElement* bar = FindOverlayElement("TossUpRepublicanBarPanel"))
-    {
-        bar->setLeft((float)(-kBarInset - rt));
-        bar->setWidth((float)std::min(tossUps.republicans, rb));
-    }
-    if (t != 0)
-    {
-        if (Ogre::OverlayElement* bar = FindOverlayElement("TiedPanel"))
-        {
-            bar->setWidth((float)t);
-            bar->setLeft((float)(dt + kBarInset + 1));
-        }
+        // A document drawn afresh: the tied part is left as the overlay has it unless there are ties.
+        m_barsSeconds = -1;
+        m_tiesShown = false;
+        PlaceBars(parts);
     }
 
     std::string date;

@@ -112,7 +112,15 @@ TEST_F(MapTest, AChangedDocumentIsShownOnTheMapAlreadyBuilt)
     EXPECT_EQ(Caption("Date"), "November 4");
     EXPECT_EQ(Caption("Democrats"), "Harris 350");
     EXPECT_EQ(Caption("Republicans"), "Republicans"); // 6 is under the label's threshold: no stale 206
-    EXPECT_EQ(Width("RepublicanBarPanel") + Width("BarelyRepublicanBarPanel"), 6);
+    // The bar's parts slide there: from where they were, through the way, to the new widths.
+    auto republicans = [] { return Width("RepublicanBarPanel") + Width("BarelyRepublicanBarPanel"); };
+    EXPECT_EQ(republicans(), 206);
+    CMapTestAccess::SlideTally(Map(), 0.75f);
+    EXPECT_GT(republicans(), 6);
+    EXPECT_LT(republicans(), 206);
+    CMapTestAccess::SlideTally(Map(), 1.0f);
+    EXPECT_EQ(republicans(), 6);
+    EXPECT_EQ(Width("DemocraticBarPanel") + Width("BarelyDemocraticBarPanel"), 350);
 }
 
 // No local copy could be read and the first download failed: the feed's document, when it

@@ -35,6 +35,7 @@ public:
     static int DisplayMode(IMap* map) { return Of(map).m_displayMode; }
     static bool SceneReady(IMap* map) { return Of(map).m_sceneReady; }
     static void ShowAge(IMap* map, long long now) { Of(map).ShowAge(now); }
+    static void SlideTally(IMap* map, float seconds) { Of(map).SlideTally(seconds); }
     static void LayOut(IMap* map, int width, int height) { Of(map).m_overlayLayout.Apply(width, height); }
     static long long LastConfirmed(IMap* map) { return Of(map).m_lastConfirmed; }
     static const SOverlayLayoutChoice& Layout(IMap* map) { return Of(map).m_overlayLayout.Current(); }
