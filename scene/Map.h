@@ -13,6 +13,7 @@
 #include "scene/StateTextures.h"
 #include "data/format/Tally.h"
 #include "scene/TossUpVotes.h"
+#include "scene/Transition.h"
 #include "simple/RefPtr.h"
 
 #include <chrono>
@@ -104,6 +105,7 @@ private:
     };
     void PlaceBars(const SBarParts& parts);
     // Moves a slide of the bar's parts on by seconds. Each frame.
+    static constexpr float kBarSlideSeconds = 1.5f;
     void SlideTally(float seconds);
     // A label of the bar shows its total only when shown; one that showed a total and no longer
     // does gets back the caption it had before (the overlay's).
@@ -180,7 +182,7 @@ private:
     std::string m_republicanName;
     std::map<std::string, std::string> m_labelCaptions; // the captions the labels had before their totals
     SBarParts m_barsShown, m_barsFrom, m_barsTo;
-    float m_barsSeconds = -1; // time into a slide of the bar's parts; below 0: none
+    CTransition m_barsSlide{kBarSlideSeconds}; // the bar's parts sliding to new widths
     bool m_barsPlaced = false;
     bool m_tiesShown = false;
     long long m_lastConfirmed = 0; // the last successful check of the feed (seconds since 1970); 0: no feed

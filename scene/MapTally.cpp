@@ -17,8 +17,7 @@ const int kSideLabelThreshold = 130;
 const int kTieLabelThreshold = 20;
 // Each side's bar starts this many units in from its edge.
 const float kBarInset = 75;
-// The time the bar's parts take to slide to the widths of a changed document.
-const float kBarSlideSeconds = 1.5f;
+
 
 } // namespace
 
@@ -73,19 +72,15 @@ void CMap::PlaceBars(const SBarParts& parts)
 
 void CMap::SlideTally(float seconds)
 {
-    if (m_barsSeconds < 0)
+    if (!m_barsSlide.Running())
         return;
-    m_barsSeconds += std::max(seconds, 0.0f);
-    const float done = std::min(m_barsSeconds / kBarSlideSeconds, 1.0f);
-    if (done >= 1.0f)
-        m_barsSeconds = -1;
-    const float eased = done * done * (3 - 2 * done);
+    const float eased = m_barsSlide.Advance(seconds);
     const float* from = &m_barsFrom.democrats;
     const float* to = &m_barsTo.democrats;
     SBarParts parts;
     float* now = &parts.democrats;
     for (size_t i = 0; i < sizeof(SBarParts) / sizeof(float); ++i)
-        now[i] = done >= 1.0f ? to[i] : from[i] + (to[i] - from[i]) * eased;
+        now[i] = eased >= 1.0f ? to[i] : from[i] + (to[i] - from[i]) * eased;
     PlaceBars(parts);
 }
 
@@ -130,12 +125,12 @@ void CMap::ShowTally(const STally& tally, const STossUpVotes& tossUps, bool slid
         // The parts slide from where they are drawn now (a slide under way included).
         m_barsFrom = m_barsShown;
         m_barsTo = parts;
-        m_barsSeconds = 0;
+        m_barsSlide.Start();
     }
     else
     {
         // A document drawn afresh: the tied part is left as the overlay has it unless there are ties.
-        m_barsSeconds = -1;
+        m_barsSlide = CTransition(kBarSlideSeconds);
         m_tiesShown = false;
         PlaceBars(parts);
     }

@@ -27,9 +27,7 @@ namespace
 
 const char kSceneManagerName[] = "VotescapeSceneMgr";
 const float kFlightSeconds = 4;
-// A state whose figures change moves to its new colours over this time, growing brighter by
-// up to this share halfway through.
-const float kChangeSeconds = 1.5f;
+// A state whose figures change grows brighter by up to this share halfway through the change.
 const float kPulseBrightness = 0.6f;
 
 // What is drawn over the fills, in this order: the outlines, the names, the mark.
@@ -400,14 +398,9 @@ void CStateEntity::Update(float seconds)
 {
     if (m_animationState && !m_animationState->hasEnded())
         m_animationState->addTime(seconds);
-    if (m_changeSeconds < 0)
+    if (!m_change.Running())
         return;
-    m_changeSeconds += std::max(seconds, 0.0f);
-    const float done = std::min(m_changeSeconds / kChangeSeconds, 1.0f);
-    if (done >= 1.0f)
-        m_changeSeconds = -1;
-    // Eased at both ends, so the colour leaves and settles gently.
-    const float eased = done * done * (3 - 2 * done);
+    const float eased = m_change.Advance(seconds);
     auto mix = [eased](const SRgb& a, const SRgb& b) {
         return SRgb{a.r + (b.r - a.r) * eased, a.g + (b.g - a.g) * eased, a.b + (b.b - a.b) * eased};
     };
@@ -420,10 +413,7 @@ void CStateEntity::Update(float seconds)
 float CStateEntity::Pulse() const
 {
     // One swell of brightness over the change, at its height halfway.
-    if (m_changeSeconds < 0)
-        return 1.0f;
-    const float done = std::min(m_changeSeconds / kChangeSeconds, 1.0f);
-    return 1.0f + kPulseBrightness * std::sin(done * 3.14159265f);
+    return m_change.Running() ? 1.0f + kPulseBrightness * std::sin(m_change.Done() * 3.14159265f) : 1.0f;
 }
 
 void CStateEntity::FlyAway(int sx, int sy)
@@ -516,5 +506,5 @@ void CStateEntity::ChangeStateData(IStateData* state, bool figuresChanged)
     // that shows the viewer which states moved even where their kind of lead stays.
     m_changeFrom = m_shown;
     m_changeTo = LookOf(CategoryOf(democrat, republican));
-    m_changeSeconds = 0;
+    m_change.Start();
 }

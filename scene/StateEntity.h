@@ -11,6 +11,7 @@
 #include <OgreManualObject.h>
 
 #include "scene/Palette.h"
+#include "scene/Transition.h"
 
 namespace Ogre
 {
@@ -91,9 +92,9 @@ private:
     float m_labelCapitals = 0; // map units
     float m_brightness = 1;    // as SetLook gives it
     SCategoryLook m_shown;     // the colours drawn now
-    // A change of figures under way: its colours and the time into it (below 0: none).
+    // A change of figures: its colours, shown over a second and a half.
     SCategoryLook m_changeFrom, m_changeTo;
-    float m_changeSeconds = -1;
+    CTransition m_change{1.5f};
     Ogre::Animation* m_animation = nullptr;
     Ogre::NodeAnimationTrack* m_track = nullptr;
     Ogre::AnimationState* m_animationState = nullptr;
