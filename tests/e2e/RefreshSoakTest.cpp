@@ -1,5 +1,5 @@
 // A long run of checks of the feed (VOTESCAPE_SOAK_REFRESHES of them, a second apart; skipped
-// when it is not set: scripts/stress.sh --refresh-soak N runs it): every other check brings a
+// when it is not set: VOTESCAPE_SOAK_REFRESHES=500 e2e_tests --gtest_filter='RefreshSoak.*'): every other check brings a
 // changed document and the rest are 304s. The saver's resident memory is sampled as it goes and
 // must end within 5 MB of where it stood after the first checks; then, with a 20 s interval, the
 // threads' context switches show that the loader's worker sleeps between checks without once
