@@ -11,6 +11,7 @@
 #include "scene/OverlayLayout.h"
 #include "scene/StateMarking.h"
 #include "scene/StateTextures.h"
+#include "data/format/District.h"
 #include "data/format/Tally.h"
 #include "scene/TossUpVotes.h"
 #include "scene/Transition.h"
@@ -122,6 +123,8 @@ private:
     void FillStatePanel(IStateData* state);
     // The state's source as the panel has room for it.
     std::string FitSource(const std::string& source);
+    // A state's districts beside both sides' figures (their captions, as shown), clear of them.
+    void ShowDistricts(const std::vector<SDistrict>& districts, const std::vector<std::string>& figures);
 
     // Display modes and camera flights (MapDisplayModes.cpp).
     // now: the tick read at the start of the frame.

@@ -58,6 +58,15 @@ float WidthOf(const Word& word, const CharacterWidth& widthOf)
     return width;
 }
 
+// The lead by the side's letter: "D+22", "R+5", "Tied".
+std::string ShortMargin(int democratPercent, int republicanPercent)
+{
+    const long long lead = (long long)democratPercent - republicanPercent;
+    if (lead == 0)
+        return "Tied";
+    return (lead > 0 ? "D+" : "R+") + std::to_string(lead > 0 ? lead : -lead);
+}
+
 } // namespace
 
 std::string MarginText(int democratPercent, int republicanPercent, const std::string& democratName,
@@ -90,14 +99,39 @@ std::string LeadText(int democratPercent, int republicanPercent, const std::stri
     }
 }
 
-std::string DistrictLines(const std::vector<SDistrict>& districts, const std::string& democratName,
-                          const std::string& republicanName)
+float TextWidth(const std::string& text, const CharacterWidth& widthOf)
 {
-    std::string lines;
+    return WidthOf(Decode(text), widthOf);
+}
+
+SDistrictColumn DistrictColumn(const std::vector<SDistrict>& districts, const std::string& democratName,
+                               const std::string& republicanName, float figuresRight, float left, float right,
+                               const CharacterWidth& widthOf)
+{
+    // Room between the figures and the column: about two spaces of the figures' type.
+    const float kGap = 14;
+    SDistrictColumn column;
+    column.left = std::max(left, figuresRight + kGap);
+    column.width = std::max(right - column.left, 0.0f);
+    if (districts.empty())
+        return column;
+    bool fits = true;
+    std::vector<std::string> lines;
     for (const SDistrict& district : districts)
-        lines += (lines.empty() ? "" : "\n") + district.name + ": " +
-                 MarginText(district.democratPercent, district.republicanPercent, democratName, republicanName);
-    return lines;
+    {
+        lines.push_back(district.name + ": " +
+                        MarginText(district.democratPercent, district.republicanPercent, democratName, republicanName));
+        fits = fits && TextWidth(lines.back(), widthOf) <= column.width;
+    }
+    for (size_t i = 0; i < districts.size(); ++i)
+    {
+        if (!fits)
+            lines[i] = FitLines(districts[i].name + ": " +
+                                    ShortMargin(districts[i].democratPercent, districts[i].republicanPercent),
+                                column.width, 1, widthOf);
+        column.lines += (i == 0 ? "" : "\n") + lines[i];
+    }
+    return column;
 }
 
 std::string FitLines(const std::string& text, float width, int lines, const CharacterWidth& widthOf)

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// Width of one character (a Unicode code point) as drawn.
+using CharacterWidth = std::function<float(uint32_t codePoint)>;
+
 // The lead as election maps put it: the leader's name and margin in whole points, with the
 // kind of lead unless it is safe ("Trump +1, toss-up", "Harris +6, lean", "Harris +26"), or
 // "Tied". A side without a name is called "Democrat" or "Republican".
@@ -20,13 +23,22 @@ std::string LeadText(int democratPercent, int republicanPercent, const std::stri
 std::string MarginText(int democratPercent, int republicanPercent, const std::string& democratName,
                        const std::string& republicanName);
 
-// A state's districts, one line each with its lead ("ME-1: Harris +22", "ME-2: Trump +5"),
-// joined with "\n"; empty for a state without districts.
-std::string DistrictLines(const std::vector<SDistrict>& districts, const std::string& democratName,
-                          const std::string& republicanName);
+// The width of a line of UTF-8 text as drawn.
+float TextWidth(const std::string& text, const CharacterWidth& widthOf);
 
-// Width of one character (a Unicode code point) as drawn.
-using CharacterWidth = std::function<float(uint32_t codePoint)>;
+// Where a state's districts go in the panel, beside both sides' figures, and what they say.
+struct SDistrictColumn
+{
+    float left = 0, width = 0; // panel pixels
+    std::string lines;         // joined with "\n"; empty for a state without districts
+};
+// The column starts at `left`, or further right when a side's figures (which end at
+// figuresRight) would run into it, and ends at `right`. Its lines name each district's leader
+// ("ME-2: Trump +5") when every line fits, else give the side by its letter ("ME-2: R+5"),
+// cut with an ellipsis if even that is too wide.
+SDistrictColumn DistrictColumn(const std::vector<SDistrict>& districts, const std::string& democratName,
+                               const std::string& republicanName, float figuresRight, float left, float right,
+                               const CharacterWidth& widthOf);
 
 // UTF-8 text laid out in at most `lines` lines no wider than width, broken at spaces (inside a
 // word only when the word alone is too wide), joined with "\n". When text is left over the last

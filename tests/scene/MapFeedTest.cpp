@@ -189,6 +189,13 @@ TEST_F(MapTest, ThePanelOfAStateWithDistrictsListsThem)
 
     CMapTestAccess::FillStatePanel(Map(), maine.Get());
     EXPECT_EQ(Caption("StateDistricts"), "ME-1: Harris +22\nME-2: Trump +5");
+    // Longer names: the column moves off the wider figures and gives the sides by their letters.
+    Ogre::OverlayElement* column = Ogre::OverlayManager::getSingleton().getOverlayElement("StateDistricts");
+    const float left = column->getLeft();
+    CMapTestAccess::SetSideNames(Map(), "Democratic Party", "Republican Party");
+    CMapTestAccess::FillStatePanel(Map(), maine.Get());
+    EXPECT_EQ(Caption("StateDistricts"), "ME-1: D+22\nME-2: R+5");
+    EXPECT_GT(column->getLeft(), left);
     CMapTestAccess::FillStatePanel(Map(), data->states[1].Get());
     EXPECT_EQ(Caption("StateDistricts"), "");
 }

@@ -26,14 +26,39 @@ TEST(PanelText, TheLeadNamesItsLeaderMarginAndKind)
             << c.democrat << " to " << c.republican;
 }
 
-TEST(PanelText, DistrictsAreListedOneALineWithTheirLeads)
+// The districts' column beside the figures: where it starts and what it says, every character
+// 10 wide, spaces 5.
+TEST(PanelText, DistrictsAreListedOneALineBesideTheFiguresAndClearOfThem)
 {
+    const CharacterWidth widthOf = [](uint32_t c) { return c == ' ' ? 5.0f : 10.0f; };
     std::vector<SDistrict> districts(3);
     districts[0] = {"NE-1", "", 40, 56, 1};
     districts[1] = {"NE-2", "", 52, 42, 1};
     districts[2] = {"NE-3", "", 47, 47, 1};
-    EXPECT_EQ(DistrictLines(districts, "Harris", "Trump"), "NE-1: Trump +16\nNE-2: Harris +10\nNE-3: Tied");
-    EXPECT_EQ(DistrictLines({}, "Harris", "Trump"), "");
+    struct Case
+    {
+        std::string democrat, republican;
+        float figuresRight, left, right;
+        float expectedLeft;
+        std::string expected;
+    } cases[] = {
+        // Room for the names: at the column's own place.
+        {"Harris", "Trump", 120, 100, 300, 134, "NE-1: Trump +16\nNE-2: Harris +10\nNE-3: Tied"},
+        {"Harris", "Trump", 50, 100, 300, 100, "NE-1: Trump +16\nNE-2: Harris +10\nNE-3: Tied"},
+        // A long name pushes the column right, and its lines give the side by its letter.
+        {"Harris", "Trump", 160, 100, 300, 174, "NE-1: R+16\nNE-2: D+10\nNE-3: Tied"},
+        // Too little room even for that: cut with an ellipsis.
+        {"Harris", "Trump", 200, 100, 300, 214, "NE-1:\u2026\nNE-2:\u2026\nNE-3:\u2026"},
+    };
+    for (const Case& c : cases)
+    {
+        const SDistrictColumn column =
+            DistrictColumn(districts, c.democrat, c.republican, c.figuresRight, c.left, c.right, widthOf);
+        EXPECT_FLOAT_EQ(column.left, c.expectedLeft) << c.figuresRight;
+        EXPECT_FLOAT_EQ(column.width, c.right - c.expectedLeft) << c.figuresRight;
+        EXPECT_EQ(column.lines, c.expected) << c.figuresRight;
+    }
+    EXPECT_EQ(DistrictColumn({}, "Harris", "Trump", 0, 100, 300, widthOf).lines, "");
 }
 
 TEST(PanelText, LongLinesAreBrokenAtSpacesAndCutWithAnEllipsis)
