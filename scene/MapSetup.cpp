@@ -33,8 +33,6 @@
 #include <OgreOverlayManager.h>
 #include <OgreOverlaySystem.h>
 
-#include <ctime>
-
 #include <cstdlib>
 #include <ctime>
 #include <string>
