@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <pthread.h>
 
 namespace
@@ -28,6 +29,11 @@ void* RunThread(void* argument)
 {
     ThreadStart* thread = static_cast<ThreadStart*>(argument);
     t_threadId = thread->id;
+    // Named for ps, top and /proc by its thread id, apart from the process's other threads
+    // (which keep the program's name); at most 15 bytes.
+    char name[16];
+    std::snprintf(name, sizeof name, "vs-thread-%u", unsigned(thread->id % 100000));
+    pthread_setname_np(pthread_self(), name);
     thread->start(thread->parameter);
     thread->Signal();
     thread->Release(); // the running thread's reference

@@ -159,6 +159,7 @@ void OnWindowDestroyed()
 
 void* Watch(void*)
 {
+    pthread_setname_np(pthread_self(), "vs-stop-watch"); // for ps, top and /proc
     sigset_t signals = StopSignals();
     int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
     int windowFd = -1;
