@@ -24,6 +24,7 @@
 // memory are compared in one run; each side starts twice, alternately, and the faster start
 // counts. Start-up is timed to the first frame (the overlay), to the first frame with all
 // states in their colours, and to the frame with every state texture loaded.
+#include "bench/scene/SceneBenchShared.h"
 #include "data/loader/IData.h"
 #include "platform/test_hooks.h"
 #include "platform/win32.h"
@@ -46,7 +47,6 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -76,19 +76,8 @@ DWORD BenchTick()
     return g_tick;
 }
 
-double ProcessCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-void PumpMessages()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageW(&message);
-}
+using bench::ProcessCpuSeconds;
+using bench::PumpMessages;
 
 HWND MakeWindow()
 {
@@ -353,14 +342,8 @@ int main(int argc, char** argv)
     }
     // The server goes with this process however it ends.
     support::CVirtualDisplay display;
-    if (!display.Start(support::SDisplayOptions{"1920x1080x24", true, true}))
-    {
-        std::fprintf(stderr, "Xvfb did not start\n");
+    if (!bench::StartPrivateDisplay(display))
         return 1;
-    }
-    setenv("DISPLAY", display.Name().c_str(), 1);
-    setenv("VOTESCAPE_NO_DIALOGS", "1", 1);
-    setenv("VOTESCAPE_DATA_SERVER", "127.0.0.1:9", 1); // never leaves the machine
     // Temporary application-data folders with the engine files made from the media's templates.
     support::CTempFolder xdg("scene-bench");
     support::CTempFolder baselineXdg("scene-bench-baseline");

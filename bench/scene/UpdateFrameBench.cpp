@@ -16,6 +16,7 @@
 // process's processor time per frame (the software renderer draws on threads of its own), and
 // the ratios to the ordinary frame.
 // Run: bench/scene/update_frame_bench [--benchmark_min_time=...]
+#include "bench/scene/SceneBenchShared.h"
 #include "data/loader/IData.h"
 #include "platform/test_hooks.h"
 #include "platform/win32.h"
@@ -27,8 +28,6 @@
 #include "tests/support/VirtualDisplay.h"
 
 #include <benchmark/benchmark.h>
-
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -56,19 +55,8 @@ DWORD BenchTick()
     return g_tick;
 }
 
-double ProcessCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-void PumpMessages()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageW(&message);
-}
+using bench::ProcessCpuSeconds;
+using bench::PumpMessages;
 
 // The loader's reports of a document read for the benchmark: nobody listens.
 struct SNoEvents : IData_Events
@@ -145,14 +133,8 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     support::CVirtualDisplay display;
-    if (!display.Start(support::SDisplayOptions{"1920x1080x24", true, true}))
-    {
-        std::fprintf(stderr, "Xvfb did not start\n");
+    if (!bench::StartPrivateDisplay(display))
         return 1;
-    }
-    setenv("DISPLAY", display.Name().c_str(), 1);
-    setenv("VOTESCAPE_NO_DIALOGS", "1", 1);
-    setenv("VOTESCAPE_DATA_SERVER", "127.0.0.1:9", 1); // never leaves the machine
     support::CTempFolder xdg("update-frame-bench");
     setenv("XDG_DATA_HOME", xdg.Path().c_str(), 1);
     const std::string appData =
