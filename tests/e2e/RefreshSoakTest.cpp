@@ -3,7 +3,10 @@
 // changed document and the rest are 304s. The saver's resident memory is sampled as it goes and
 // must end within 5 MB of where it stood after the first checks; then, with a 20 s interval, the
 // threads' context switches show that the loader's worker sleeps between checks without once
-// waking.
+// waking. The table names the others: the window thread and llvmpipe's threads draw each
+// frame; the state textures' decoder wakes once a texture as it decodes the 51 queued when the
+// states arrive, which is when the wait starts; the rest (the stop watcher, the engine's and the
+// driver's queues) sleep.
 #include "Harness.h"
 
 #include "tests/support/ChangingFeed.h"
@@ -154,10 +157,15 @@ TEST_F(RefreshSoak, MemoryStaysAndTheWorkerSleepsBetweenChecks)
         long waiting = waitEnds[id].switches - thread.switches;
         long checking = checked[id].switches - waitEnds[id].switches;
         std::printf("  %6d %-16s %6ld %6ld\n", id, thread.name.c_str(), waiting, checking);
-        // The loader's worker: asleep while waiting, awake for the check.
-        workers += waiting == 0 && checking > 0 ? 1 : 0;
+        // The loader's worker, the one thread CreateThread starts ("vs-thread-N"): asleep
+        // while waiting, awake for the check.
+        if (thread.name.rfind("vs-thread-", 0) != 0)
+            continue;
+        ++workers;
+        EXPECT_EQ(waiting, 0) << "the loader's worker woke between checks";
+        EXPECT_GT(checking, 0) << "the loader's worker did not run the check";
     }
-    EXPECT_EQ(workers, 1) << "the loader's worker is the one thread that sleeps while waiting and runs the check";
+    EXPECT_EQ(workers, 1);
     EXPECT_EQ(waiting.Stop(SIGTERM, 5s), support::DiedOf(SIGTERM));
 }
 
