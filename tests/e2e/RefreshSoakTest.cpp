@@ -92,7 +92,7 @@ TEST_F(RefreshSoak, MemoryStaysAndTheWorkerSleepsBetweenChecks)
 {
     const char* wanted = std::getenv("VOTESCAPE_SOAK_REFRESHES");
     if (!wanted || std::atoi(wanted) <= 0)
-        GTEST_SKIP() << "VOTESCAPE_SOAK_REFRESHES is not set (scripts/stress.sh --refresh-soak N)";
+        GTEST_SKIP() << "VOTESCAPE_SOAK_REFRESHES is not set (VOTESCAPE_SOAK_REFRESHES=500 for the full soak)";
     const int refreshes = std::atoi(wanted);
     const std::string documents[] = {support::ShippedPollDocument(), Changed(support::ShippedPollDocument())};
 
