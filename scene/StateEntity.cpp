@@ -4,6 +4,7 @@
 #include "scene/Palette.h"
 #include "scene/StateBands.h"
 #include "scene/StateLabel.h"
+#include "scene/StateLighting.h"
 #include "simple/Log.h"
 #include "simple/SString.h"
 #include "simple/UnknownImpl.h"
@@ -310,7 +311,10 @@ HRESULT CStateEntity::BuildMesh(int pointCount, int triangleCount, const std::st
     // of lead from the state, and so does its fixed-function fallback.
     m_fill = m_manualObject->end();
     if (m_fill)
+    {
         m_fill->setCustomParameter(kLookParameter, Ogre::Vector4(1, 0, 0, 0));
+        SetStateExtent(m_fill, m_manualObject->getBoundingBox());
+    }
     ShowColours(LookOf(CategoryOf(democrat, republican)));
     return S_OK;
 }
