@@ -8,7 +8,8 @@
 // cos = h / sqrt(r^2 + h^2). In u = r^2 / h^2 that is the same curve for every height, so it
 // is drawn as t (a + b t), where t runs linearly in r^2 from 0 at the rim of the outer cone to
 // 1 at the inner cone and a, b are fitted to the curve once per cone: within 0.005 of the
-// model for the scene's cones, a fraction of one step of eight-bit colour.
+// model for the scene's cones (a fraction of one step of eight-bit colour), within 0.04 for
+// a cone as wide as 80 degrees.
 //
 // Pure arithmetic, any thread.
 #pragma once
