@@ -13,7 +13,7 @@ double TangentSquared(double cosine)
     return 1 / (cosine * cosine) - 1;
 }
 
-// The model in u = r^2 / h^2.
+// The model's light in u = r^2 / h^2.
 double ModelAt(double u, double cosInner, double cosOuter)
 {
     const double cosine = 1 / std::sqrt(1 + u);
@@ -39,35 +39,37 @@ SRamp RampFor(double cosInner, double cosOuter)
 
 } // namespace
 
-SPoolShape FitPoolShape(float cosHalfInner, float cosHalfOuter)
+SPoolShape FitPoolShape(float cosHalfInner, float cosHalfOuter, float intensity)
 {
     const SRamp ramp = RampFor(cosHalfInner, cosHalfOuter);
-    // Normal equations of the fit of a t + b t^2, sampled evenly in u over the whole pool.
+    // Normal equations of the fit of a t + b t^2 to the share's change, sampled evenly in u
+    // over the whole pool.
     const int kSamples = 256;
     double tt = 0, tt3 = 0, t4 = 0, tl = 0, t2l = 0;
     for (int i = 0; i <= kSamples; ++i)
     {
         const double u = ramp.outer * i / kSamples;
-        const double t = ramp.At(u), light = ModelAt(u, cosHalfInner, cosHalfOuter);
+        const double t = ramp.At(u);
+        const double change = std::exp(-kLightGain * intensity * ModelAt(u, cosHalfInner, cosHalfOuter)) - 1;
         tt += t * t;
         tt3 += t * t * t;
         t4 += t * t * t * t;
-        tl += t * light;
-        t2l += t * t * light;
+        tl += t * change;
+        t2l += t * t * change;
     }
     const double determinant = tt * t4 - tt3 * tt3;
     if (std::abs(determinant) < 1e-12)
-        return {1, 0};
+        return {};
     return {float((tl * t4 - t2l * tt3) / determinant), float((tt * t2l - tt3 * tl) / determinant)};
 }
 
-bool PoolTermsFor(float x, float y, float height, float cosHalfInner, float cosHalfOuter, float intensity,
-                  const SPoolShape& shape, SPoolTerms& terms)
+bool PoolTermsFor(float x, float y, float height, float cosHalfInner, float cosHalfOuter, const SPoolShape& shape,
+                  SPoolTerms& terms)
 {
-    if (!(height > 0) || !(intensity > 0))
+    if (!(height > 0))
         return false;
     const SRamp ramp = RampFor(cosHalfInner, cosHalfOuter);
-    // t = (outer - r^2) / (outer - inner) with r^2 = (x - px)^2 + (y - py)^2 (in units, not u).
+    // t = (outer - r^2) / (outer - inner) with r^2 = (x - px)^2 + (y - py)^2, in units.
     const double h2 = double(height) * height;
     const double outer = ramp.outer * h2, inner = ramp.inner * h2;
     const double slope = -1 / (outer - inner);
@@ -75,8 +77,8 @@ bool PoolTermsFor(float x, float y, float height, float cosHalfInner, float cosH
     terms.ramp[1] = float(-2 * slope * y);
     terms.ramp[2] = float(slope);
     terms.ramp[3] = float(slope * (double(x) * x + double(y) * y) - slope * outer);
-    terms.a = shape.a * intensity;
-    terms.b = shape.b * intensity;
+    terms.a = shape.a;
+    terms.b = shape.b;
     terms.radius = float(std::sqrt(outer));
     return true;
 }

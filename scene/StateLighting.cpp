@@ -141,10 +141,11 @@ private:
             const float cosInner = std::cos(light->getSpotlightInnerAngle().valueRadians() / 2);
             const float cosOuter = std::cos(light->getSpotlightOuterAngle().valueRadians() / 2);
             const Ogre::ColourValue& diffuse = light->getDiffuseColour();
+            const float intensity = (diffuse.r + diffuse.g + diffuse.b) / 3;
             const Ogre::Vector3 at = toState * light->getDerivedPosition();
             SPoolTerms& terms = slots[count];
-            if (PoolTermsFor(at.x, at.y, at.z, cosInner, cosOuter, (diffuse.r + diffuse.g + diffuse.b) / 3,
-                             ShapeFor(cosInner, cosOuter), terms) &&
+            if (intensity > 0 &&
+                PoolTermsFor(at.x, at.y, at.z, cosInner, cosOuter, ShapeFor(cosInner, cosOuter, intensity), terms) &&
                 reach.Meets(at.x, at.y, terms.radius))
                 ++count;
         }
@@ -189,15 +190,16 @@ private:
         return seen;
     }
 
-    // The fit of the cone's curve, kept for the cone last asked about (the scene's lights
-    // share one).
-    const SPoolShape& ShapeFor(float cosInner, float cosOuter)
+    // The fit of the share for a light, kept for the cone and intensity last asked about
+    // (the scene's lights share them).
+    const SPoolShape& ShapeFor(float cosInner, float cosOuter, float intensity)
     {
-        if (cosInner != m_cosInner || cosOuter != m_cosOuter)
+        if (cosInner != m_cosInner || cosOuter != m_cosOuter || intensity != m_intensity)
         {
-            m_shape = FitPoolShape(cosInner, cosOuter);
+            m_shape = FitPoolShape(cosInner, cosOuter, intensity);
             m_cosInner = cosInner;
             m_cosOuter = cosOuter;
+            m_intensity = intensity;
         }
         return m_shape;
     }
@@ -205,6 +207,7 @@ private:
     Ogre::SceneManager* m_sceneManager = nullptr;
     float m_cosInner = -2;
     float m_cosOuter = -2;
+    float m_intensity = -1;
     SPoolShape m_shape;
 };
 

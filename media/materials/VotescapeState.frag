@@ -1,14 +1,14 @@
 #version 120
 // A state's colour per pixel: its fill, brightened by the spotlights whose pools reach it.
 //
-// The scene works out each pool's figures per state and frame in the state's own plane
-// (scene/LightPools, scene/StateLighting): a ramp t, linear in x, y and x^2 + y^2, that runs
-// from 0 at the rim of the pool to 1 under its inner cone, and the pool's light t (a + b t),
-// the spotlight's cone fitted in a few operations. The light moves the fill towards the
-// colour its kind of lead has under full light (chosen so that a lit state still reads as
-// its kind of lead); the more light, the closer (1 - exp(-gain * light)). The scene hands
-// both colours over per state, with the state's brightness (lower while another state is
-// being shown).
+// Light moves the fill towards the colour its kind of lead has under full light (chosen so
+// that a lit state still reads as its kind of lead): each light leaves a share of the fill,
+// exp(-gain * light), and several lights the product of their shares. The scene works out
+// each pool's figures per state and frame in the state's own plane (scene/LightPools,
+// scene/StateLighting): a ramp t, linear in x, y and x^2 + y^2, that runs from 0 at the rim
+// of the pool to 1 under its inner cone, and the light's share 1 + t (a + b t), the
+// spotlight's cone and the gain fitted in a few operations. The scene hands both colours
+// over per state, with the state's brightness (lower while another state is being shown).
 //
 // LIGHTS (0, 1, 2, 4 or 8) is the number of light slots this variant evaluates: the scene
 // picks the variant with room for the pools that meet the state, so a state outside every
@@ -46,19 +46,16 @@ uniform vec4 shape67;
 
 varying vec2 place; // object-space position
 
-// How quickly light brings a fill towards its lit colour.
-const float kLightGain = 1.5;
-
 #define POOL(ramp, a, b)                                                                      \
     {                                                                                         \
         float t = clamp(ramp.x * place.x + (ramp.y * place.y + (ramp.z * square + ramp.w)), \
                         0.0, 1.0);                                                           \
-        light += t * (a + b * t);                                                             \
+        stay *= 1.0 + t * (a + b * t);                                                        \
     }
 
 void main()
 {
-    float light = 0.0;
+    float stay = 1.0; // the share of the fill
 #if LIGHTS > 0
     float square = dot(place, place);
     POOL(pool0, shape01.x, shape01.y)
@@ -76,6 +73,5 @@ void main()
     POOL(pool6, shape67.x, shape67.y)
     POOL(pool7, shape67.z, shape67.w)
 #endif
-    float amount = 1.0 - exp(-kLightGain * light);
-    gl_FragColor = vec4(mix(fill.rgb, lit.rgb, amount) * look.x, 1.0);
+    gl_FragColor = vec4(mix(lit.rgb, fill.rgb, stay) * look.x, 1.0);
 }
